@@ -38,6 +38,19 @@ class frame_hooks {
   virtual void present() {}     // after post-draw
 };
 
+// The visible world rectangle, the rendered frame and the window, as the game's view set-up leaves them.
+// The front end maps window pixels to world units through it; the renderer draws the world through it.
+struct view_state {
+  double x = 0, y = 0, w = 1024, h = 575;  // world rectangle shown
+  int display_w = 1024, display_h = 575;  // size of the main render target, in pixels
+  int window_w = 1024, window_h = 575;    // the window (or the headless frame), in pixels
+  // Window pixel -> world unit, with the frame centred in the window.
+  double window_to_world_x(double px) const { return x + (px - (window_w - display_w) / 2.0) * w / display_w; }
+  double window_to_world_y(double py) const { return y + (py - (window_h - display_h) / 2.0) * h / display_h; }
+  double world_to_window_x(double wx) const { return (wx - x) * display_w / w + (window_w - display_w) / 2.0; }
+  double world_to_window_y(double wy) const { return (wy - y) * display_h / h + (window_h - display_h) / 2.0; }
+};
+
 struct scene_def {
   std::string name;
   // Creates the entities placed in the scene (they run on_create as they are made).
@@ -129,6 +142,9 @@ class world {
   bool exit_requested() const { return exit_requested_; }
   int exit_code() const { return exit_code_; }
 
+  view_state& view() { return view_; }
+  const view_state& view() const { return view_; }
+
   context& ctx() { return ctx_; }
   const context& ctx() const { return ctx_; }
 
@@ -172,6 +188,7 @@ class world {
   bool exit_requested_ = false;
   int exit_code_ = 0;
   context ctx_;
+  view_state view_;
   std::shared_ptr<void> game_;
   frame_hooks* hooks_ = nullptr;
 };

@@ -1,0 +1,36 @@
+// The platform interface the game loop runs on: a window (SDL2) or the headless front end, one loop for both.
+// Owns: where input comes from, where frames go, the clock and frame pacing.
+// Not here: drawing (the renderer composes the window frame; the front end only shows it) and audio (the mixer
+// feeds the SDL audio device or the headless null device).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/world.hpp"
+
+namespace engine::platform {
+
+class frontend {
+ public:
+  virtual ~frontend() = default;
+  // Fills w.input() for the frame about to run (touches in world units through w.view()); false = quit.
+  virtual bool pump(world& w) = 0;
+  // Shows the composed window frame: width × height straight RGBA8, rows top to bottom.
+  virtual void show(const uint8_t* rgba, int width, int height) = 0;
+  // Waits until the next frame is due (real time); the headless front end returns at once.
+  virtual void pace(double fps) = 0;
+  // Seconds since the epoch, UTC: the wall clock, or the virtual clock of a headless run.
+  virtual double now_seconds() const = 0;
+  virtual int window_w() const = 0;
+  virtual int window_h() const = 0;
+  virtual bool headless() const = 0;
+  // Screenshots asked for during the last pump (headless scripts): file names for the frame being run.
+  virtual std::vector<std::string> take_shot_requests() { return {}; }
+  // The device's power-saving switch: false keeps the screen awake.
+  virtual void set_power_saving(bool /*on*/) {}
+  virtual bool fullscreen() const { return false; }
+};
+
+}  // namespace engine::platform
