@@ -100,6 +100,7 @@ void text_renderer::create(std::string_view text, int size, int style, int max_w
   impl& m = *impl_;
   text_ = valid_utf8(text);
   size = std::clamp(size, 1, MAX_SIZE);
+  max_width = std::min(max_width, MAX_SIDE);
   const text_style s = text_style::from_bits(style);
 
   std::string families = family_.empty() ? std::string(DEFAULT_FAMILY) : family_;
@@ -150,7 +151,8 @@ void text_renderer::create(std::string_view text, int size, int style, int max_w
   }
   m.ink_x = pad - left;
   m.ink_y = pad - top;
-  width_ = std::min(right - left + 2 * pad, MAX_SIDE);
+  // Nothing to draw (an empty text) gives a zero width, which callers read as "no image".
+  width_ = (logical.width <= 0 && ink.width <= 0) ? 0 : std::min(right - left + 2 * pad, MAX_SIDE);
   height_ = std::min(bottom - top + 2 * pad, MAX_SIDE);
   if (right - left + 2 * pad > MAX_SIDE || bottom - top + 2 * pad > MAX_SIDE) {
     log_warn(str("text: box of \"", text_.substr(0, 40), "\" is larger than ", MAX_SIDE,
