@@ -1,0 +1,267 @@
+#include "engine/storage/storage.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "engine/runtime/log.hpp"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path clean_root(const fs::path& root) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(root, ec);
+  if (ec) abs = root;
+  abs = abs.lexically_normal();
+  // "/x/y/" normalises with an empty last element; the containment test below wants "/x/y".
+  if (!abs.has_filename() && abs.has_relative_path()) abs = abs.parent_path();
+  return abs;
+}
+
+// Why rel may not be used under any root, or nullptr when its text is fine. Checked on the text itself, before
+// any file system call, so no outside string can steer a path elsewhere.
+const char* text_fault(std::string_view rel) {
+  if (rel.find('\0') != std::string_view::npos) return "it holds a NUL byte";
+  if (!rel.empty() && rel.front() == '/') return "it is absolute";
+  // A Windows separator would be an ordinary name character here but a separator on the desktop build.
+  if (rel.find('\\') != std::string_view::npos) return "it holds a backslash";
+  size_t start = 0;
+  while (start <= rel.size()) {
+    size_t end = rel.find('/', start);
+    if (end == std::string_view::npos) end = rel.size();
+    if (rel.substr(start, end - start) == "..") return "it names \"..\"";
+    start = end + 1;
+  }
+  return nullptr;
+}
+
+bool is_within(const fs::path& root, const fs::path& p) {
+  auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
+  return r == root.end();
+}
+
+std::optional<fs::path> under(const fs::path& root, std::string_view rel, const char* root_name) {
+  if (const char* why = text_fault(rel)) {
+    log_warn(str("storage: refused path \"", rel, "\" in ", root_name, ": ", why));
+    return std::nullopt;
+  }
+  fs::path p = (root / fs::path(rel)).lexically_normal();
+  if (!p.has_filename() && p.has_relative_path() && p != root) p = p.parent_path();
+  // A symlink inside the root may point anywhere; resolve what exists and check where it really lands.
+  std::error_code ec;
+  const fs::path real_root = fs::weakly_canonical(root, ec);
+  if (ec) {
+    log_warn(str("storage: refused path \"", rel, "\": cannot resolve the ", root_name, ": ", ec.message()));
+    return std::nullopt;
+  }
+  const fs::path real = fs::weakly_canonical(p, ec);
+  if (ec || !is_within(real_root, real)) {
+    log_warn(str("storage: refused path \"", rel, "\": it leads out of the ", root_name,
+                 ec ? str(" (", ec.message(), ")") : std::string()));
+    return std::nullopt;
+  }
+  return p;
+}
+
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+bool is_dir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  const char* at = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    // A zero-byte write without an error would loop for ever; treat it as a full disk.
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void sync_dir(const fs::path& dir) {
+  // Makes the rename itself durable. Some file systems refuse fsync on a folder; the file is whole either way.
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+storage::storage(fs::path assets_root, fs::path data_root)
+    : assets_root_(clean_root(assets_root)), data_root_(clean_root(data_root)) {}
+
+std::optional<fs::path> storage::data_path(std::string_view rel) const {
+  return under(data_root_, rel, "writable storage");
+}
+
+std::optional<fs::path> storage::asset_path(std::string_view rel) const {
+  return under(assets_root_, rel, "asset tree");
+}
+
+std::optional<fs::path> storage::resolve_read(std::string_view rel) const {
+  const auto data = data_path(rel);
+  if (!data) return std::nullopt;  // the text is at fault, so it is refused for the asset tree too
+  if (is_file(*data)) return data;
+  const auto asset = asset_path(rel);
+  if (asset && is_file(*asset)) return asset;
+  return std::nullopt;
+}
+
+bool storage::exists(std::string_view rel) const { return resolve_read(rel).has_value(); }
+
+bool storage::dir_exists(std::string_view rel) const {
+  const auto data = data_path(rel);
+  if (!data) return false;
+  if (is_dir(*data)) return true;
+  const auto asset = asset_path(rel);
+  return asset && is_dir(*asset);
+}
+
+bool storage::make_dirs(std::string_view rel) {
+  const auto p = data_path(rel);
+  if (!p) return false;
+  std::error_code ec;
+  fs::create_directories(*p, ec);
+  if (is_dir(*p)) return true;
+  log_error(str("storage: cannot create folder ", p->string(), ": ", ec ? ec.message() : "a file is in the way"));
+  return false;
+}
+
+std::optional<std::string> storage::read_file(std::string_view rel) const { return read_file(rel, MAX_READ_BYTES); }
+
+std::optional<std::string> storage::read_file(std::string_view rel, size_t max_bytes) const {
+  const auto p = resolve_read(rel);
+  if (!p) return std::nullopt;
+  return read_file_bounded(*p, max_bytes);
+}
+
+bool storage::write_file(std::string_view rel, std::string_view bytes) {
+  const auto p = data_path(rel);
+  if (!p) return false;
+  return write_file_atomic(*p, bytes);
+}
+
+bool storage::remove(std::string_view rel) {
+  const auto p = data_path(rel);
+  if (!p) return false;
+  if (*p == data_root_) {
+    log_error(str("storage: refused to remove the whole writable storage (path \"", rel, "\")"));
+    return false;
+  }
+  std::error_code ec;
+  // remove_all deletes a symlink itself, never what it points to.
+  fs::remove_all(*p, ec);
+  if (ec) {
+    log_error(str("storage: cannot remove ", p->string(), ": ", ec.message()));
+    return false;
+  }
+  return true;
+}
+
+bool write_file_atomic(const fs::path& abs, std::string_view bytes) {
+  const auto fail = [&](const char* step, int err) {
+    log_error(str("storage: cannot write ", abs.string(), ": ", step, ": ", std::strerror(err),
+                  "; the old file, if any, is unchanged"));
+    return false;
+  };
+  if (!abs.has_filename()) return fail("no file name", EINVAL);
+  const fs::path dir = abs.parent_path();
+  std::error_code ec;
+  if (!dir.empty()) fs::create_directories(dir, ec);
+  if (ec) return fail("creating its folder", ec.value());
+
+  // Unique per process and call, so two writers of one file never share a temporary; hidden, so a folder
+  // listing does not show a half-written file as one of the game's.
+  static std::atomic<unsigned long> counter{0};
+  const fs::path tmp = dir / str(".", abs.filename().string(), ".tmp-", ::getpid(), "-", counter++);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("creating the temporary file", errno);
+
+  const auto abandon = [&](const char* step) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return fail(step, err);
+  };
+  if (!write_all(fd, bytes)) return abandon("writing");
+  if (::fsync(fd) != 0) return abandon("flushing to disk");
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    return fail("closing", err);
+  }
+  if (::rename(tmp.c_str(), abs.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    return fail("renaming into place", err);
+  }
+  sync_dir(dir);
+  return true;
+}
+
+std::optional<std::string> read_file_bounded(const fs::path& abs, size_t max_bytes) {
+  const int fd = ::open(abs.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  const auto refuse_size = [&] {
+    ::close(fd);
+    log_warn(str("storage: refused ", abs.string(), ": longer than ", max_bytes, " bytes"));
+    return std::nullopt;
+  };
+  if (static_cast<unsigned long long>(st.st_size) > max_bytes) return refuse_size();
+
+  // The size from fstat is only a hint: the file may grow while it is read, so the bound is kept while reading.
+  std::string out;
+  out.resize(std::min<size_t>(static_cast<size_t>(st.st_size), max_bytes) + 1);
+  size_t have = 0;
+  for (;;) {
+    if (have == out.size()) {
+      if (out.size() > max_bytes) return refuse_size();
+      out.resize(std::min(max_bytes + 1, out.size() * 2));
+    }
+    const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (have > max_bytes) {
+    log_warn(str("storage: refused ", abs.string(), ": longer than ", max_bytes, " bytes"));
+    return std::nullopt;
+  }
+  out.resize(have);
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+// The two storage roots: the read-only asset tree and the writable storage of this installation.
+// Owns: turning a relative path of the game into a file of one root, refusing paths that would leave it, the
+// read order (writable storage first, then the asset tree), and the atomic write every saved file goes through.
+// Not here: the encodings of the stores and ini files (store.hpp, ini.hpp) and text helpers (text_files.hpp).
+// Limits: a relative path uses '/' and names no ".."; symlinks are followed only while they stay in their root.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class storage {
+ public:
+  // Whole-file reads stop here unless the caller asks for a tighter bound; nothing the game reads comes close.
+  static constexpr size_t MAX_READ_BYTES = size_t{256} << 20;
+
+  // Both roots are made absolute now, so a later change of the working folder changes nothing.
+  storage(std::filesystem::path assets_root, std::filesystem::path data_root);
+
+  const std::filesystem::path& assets_root() const { return assets_root_; }
+  const std::filesystem::path& data_root() const { return data_root_; }
+
+  // The file that rel names under a root, whether it exists or not; nullopt (and a log line) when rel is
+  // absolute, names "..", or reaches outside the root through a symlink. "" names the root itself.
+  std::optional<std::filesystem::path> data_path(std::string_view rel) const;
+  std::optional<std::filesystem::path> asset_path(std::string_view rel) const;
+
+  // The regular file a read of rel opens: writable storage if the file is there, else the asset tree.
+  std::optional<std::filesystem::path> resolve_read(std::string_view rel) const;
+
+  bool exists(std::string_view rel) const;      // a regular file, in either root
+  bool dir_exists(std::string_view rel) const;  // a folder, in either root
+  bool make_dirs(std::string_view rel);         // in writable storage, with every missing parent
+
+  std::optional<std::string> read_file(std::string_view rel) const;
+  // Refuses (nullopt, log line) a file longer than max_bytes without reading it whole: parsers of files that
+  // could have been replaced on disk call this one.
+  std::optional<std::string> read_file(std::string_view rel, size_t max_bytes) const;
+
+  // Writable storage only, through write_file_atomic; parents are created.
+  bool write_file(std::string_view rel, std::string_view bytes);
+
+  // Removes a file, or a folder with everything in it, from writable storage; the asset tree is never
+  // touched. True when nothing is left at rel afterwards (also when nothing was there).
+  bool remove(std::string_view rel);
+
+ private:
+  std::filesystem::path assets_root_;
+  std::filesystem::path data_root_;
+};
+
+// Writes bytes to a temporary file beside abs, flushes it to the disk, renames it over abs and flushes the
+// folder, creating missing parents first. Either the old file or the whole new one is there afterwards, also
+// after a crash or a full disk; on failure the temporary is removed, a log line says why, and false comes back.
+bool write_file_atomic(const std::filesystem::path& abs, std::string_view bytes);
+
+// Reads a whole file of an absolute path, refusing one longer than max_bytes; nullopt if it cannot be read.
+std::optional<std::string> read_file_bounded(const std::filesystem::path& abs, size_t max_bytes);
+
+}  // namespace engine
