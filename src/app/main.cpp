@@ -1,3 +1,119 @@
-// Placeholder until the front ends land.
+// crayonzoo: reads the command line, builds the engine's objects, picks the window or the headless front end
+// and runs the game loop. With no display it says so and runs headless.
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
-int main() { std::puts("Crayon Zoo"); return 0; }
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "engine/audio/mixer.hpp"
+#include "engine/gfx/renderer.hpp"
+#include "engine/platform/game_loop.hpp"
+#include "engine/platform/headless_frontend.hpp"
+#include "engine/platform/options.hpp"
+#include "engine/platform/sdl_frontend.hpp"
+#include "engine/runtime/log.hpp"
+#include "engine/storage/storage.hpp"
+#include "engine/text/text_renderer.hpp"
+#include "game/game.hpp"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+fs::path executable_dir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path() : exe.parent_path();
+}
+
+fs::path default_data_dir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "crayonzoo";
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/crayonzoo";
+  return fs::current_path() / "crayonzoo-data";
+}
+
+double wall_clock() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto parsed = platform::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (parsed.exit_code) {
+    (*parsed.exit_code == 0 ? std::cout : std::cerr) << parsed.message;
+    return *parsed.exit_code;
+  }
+  const platform::options& opt = parsed.opts;
+  log_set_level(opt.verbose ? log_level::debug : log_level::info);
+
+  const fs::path assets = opt.assets_dir.empty() ? executable_dir() / "assets" : fs::path(opt.assets_dir);
+  const fs::path data = opt.data_dir.empty() ? default_data_dir() : fs::path(opt.data_dir);
+  if (!fs::is_directory(assets))
+    log_warn(str("assets: no asset tree at ", assets.string(), " (build the 'assets' target or pass --assets DIR)"));
+  std::error_code ec;
+  fs::create_directories(data, ec);
+  if (ec) log_error(str("storage: cannot make the data folder ", data.string(), ": ", ec.message()));
+
+  storage store(assets, data);
+  gfx::renderer gfx;
+  text::text_renderer text;
+  audio::mixer mixer;
+
+  world w(opt.fps);
+  w.ctx().store = &store;
+  w.ctx().gfx = &gfx;
+  w.ctx().text = &text;
+  w.ctx().audio = &mixer;
+  const double start_time = opt.now.value_or(wall_clock());
+  w.set_now(start_time);
+  w.rng().set_seed(opt.seed.value_or(static_cast<unsigned long long>(start_time * 1000)));
+
+  std::unique_ptr<platform::frontend> fe;
+  bool headless = opt.headless;
+  if (!headless && !platform::sdl_frontend::display_available()) {
+    std::fprintf(stderr, "crayonzoo: no display found (DISPLAY and WAYLAND_DISPLAY are unset); running headless\n");
+    headless = true;
+  }
+  if (!headless) {
+    auto window = std::make_unique<platform::sdl_frontend>("Crayon Zoo", opt.window_w, opt.window_h,
+                                                           opt.fullscreen.value_or(false));
+    if (window->ok()) {
+      fe = std::move(window);
+    } else {
+      std::fprintf(stderr, "crayonzoo: cannot open a window; running headless\n");
+      headless = true;
+    }
+  }
+  if (headless) {
+    std::optional<platform::script> script;
+    if (!opt.script.empty()) {
+      std::ifstream in(opt.script, std::ios::binary);
+      if (!in) {
+        std::fprintf(stderr, "crayonzoo: cannot read script %s\n", opt.script.c_str());
+        return 2;
+      }
+      std::stringstream text_of;
+      text_of << in.rdbuf();
+      auto r = platform::parse_script(text_of.str(), opt.script);
+      if (!r.parsed) {
+        std::fprintf(stderr, "crayonzoo: %s\n", r.error.c_str());
+        return 2;
+      }
+      script = std::move(r.parsed);
+    }
+    fe = std::make_unique<platform::headless_frontend>(opt.window_w, opt.window_h, start_time, opt.fps, std::move(script));
+  }
+
+  game::install(w);
+  platform::game_loop loop(w, *fe, gfx, &mixer, {opt.frames, opt.screenshot_dir, opt.every});
+  return loop.run();
+}
