@@ -18,11 +18,12 @@
 namespace engine {
 
 class world;
+class rig;
 
 // What an entity shows: an image of the renderer (with frames) or a rig instance, or nothing.
 struct visual {
-  int sprite = -1;            // renderer image id, -1 for none
-  std::shared_ptr<void> rig;  // a rig instance of engine::rig, null for none
+  int sprite = -1;                   // renderer image id, -1 for none
+  std::shared_ptr<engine::rig> rig;  // a rig instance (src/engine/rig), null for none
   bool empty() const { return sprite < 0 && !rig; }
   void clear() {
     sprite = -1;
