@@ -10,7 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/gfx/pixmap.hpp"
+
 namespace engine::gfx {
+
+class renderer;
 
 // Alignment codes, as the game passes them: 0 left / top, 1 centre / middle, 2 right / bottom.
 enum class halign : int { left = 0, centre = 1, right = 2 };
@@ -57,12 +61,22 @@ class bitmap_font {
   std::vector<glyph_quad> layout(std::string_view text, double x, double y, double xscale, double yscale,
                                  halign h, valign v) const;
 
+  // Makes the atlas an image of the renderer (once; later calls return the same id). The font does not own
+  // the image: it lives as long as the renderer, like the fonts themselves, which last the whole run.
+  int upload(renderer& r);
+  int atlas_image() const { return atlas_image_; }
+  // Draws `text` into the current target: aligned to (x, y), scaled, the white glyphs tinted by `colour`
+  // (its alpha ignored) at opacity `alpha`. Draws nothing before upload().
+  void draw(renderer& r, float x, float y, std::string_view text, float xscale = 1, float yscale = 1,
+            rgba8 colour = WHITE, float alpha = 1, halign h = halign::left, valign v = valign::top) const;
+
  private:
   std::string name_;
   int atlas_width_ = 0, atlas_height_ = 0;
   std::vector<std::uint8_t> atlas_;
   std::vector<font_glyph> glyphs_;  // sorted by code
   double line_height_ = 0;
+  int atlas_image_ = -1;
 };
 
 // UTF-8 to code points; a byte that starts no valid sequence becomes U+FFFD.

@@ -151,6 +151,10 @@ void text_renderer::create(std::string_view text, int size, int style, int max_w
   }
   m.ink_x = pad - left;
   m.ink_y = pad - top;
+  layout_x_ = pad - left;
+  layout_y_ = pad - top;
+  logical_width_ = logical.width;
+  logical_height_ = logical.height;
   // Nothing to draw (an empty text) gives a zero width, which callers read as "no image".
   width_ = (logical.width <= 0 && ink.width <= 0) ? 0 : std::min(right - left + 2 * pad, MAX_SIDE);
   height_ = std::min(bottom - top + 2 * pad, MAX_SIDE);
@@ -239,3 +243,10 @@ bool text_renderer::right_to_left() const {
 }
 
 }  // namespace engine::text
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its configuration and font caches for the whole process and frees them only in FcFini,
+// which Pango never calls (other Pango objects may still hold them). LeakSanitizer would report them at the
+// exit of every program that lays out text, so sanitised builds are told they are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

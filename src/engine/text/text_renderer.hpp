@@ -60,6 +60,12 @@ class text_renderer {
   // True when the first paragraph runs right to left.
   bool right_to_left() const;
   const std::string& text() const { return text_; }
+  // Where the layout's own top-left lands in the box (the box also holds overhanging ink and the heavy
+  // style's stroke), and the layout's logical size: the pen advance and line height that glyph atlases use.
+  int layout_x() const { return layout_x_; }
+  int layout_y() const { return layout_y_; }
+  int logical_width() const { return logical_width_; }
+  int logical_height() const { return logical_height_; }
 
  private:
   struct impl;
@@ -68,6 +74,8 @@ class text_renderer {
   std::string text_;
   int width_ = 0;
   int height_ = 0;
+  int layout_x_ = 0, layout_y_ = 0;
+  int logical_width_ = 0, logical_height_ = 0;
 };
 
 }  // namespace engine::text
