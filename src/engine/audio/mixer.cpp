@@ -46,11 +46,14 @@ mixer::~mixer() {
 
 // --- streams ----------------------------------------------------------------------------------------------------
 
-int mixer::create_stream(const std::filesystem::path& file, const std::string& name) {
+int mixer::create_stream(const std::filesystem::path& file, const std::string& name, std::string* error_out) {
   std::string error;
   auto decoder = ogg_decoder::open(file, error);
   if (!decoder) {
-    log_warn(str("audio: cannot open stream ", file.string(), ": ", error));
+    if (error_out)
+      *error_out = error;
+    else
+      log_warn(str("audio: cannot open stream ", file.string(), ": ", error));
     return NO_HANDLE;
   }
   int h = next_handle_++;
@@ -195,7 +198,8 @@ int mixer::play(int stream, int priority, bool loop) {
   }
   int h = next_handle_++;
   playback_entry& p = playbacks_[h];
-  p.v = new voice(std::move(decoder), rate_, loop, 1.0f);
+  p.v = new voice(std::move(decoder), rate_, loop, static_cast<float>(s->second.gain));
+  p.gain = s->second.gain;
   p.stream = stream;
   p.name = s->second.name;
   p.file = s->second.file;
@@ -210,7 +214,7 @@ int mixer::play(int stream, int priority, bool loop) {
   }
   if (recording_) {
     record_index_[h] = records_.size();
-    records_.push_back({h, p.name, 1.0, loop, priority});
+    records_.push_back({h, p.name, p.gain, loop, priority});
   }
   return h;
 }
@@ -278,6 +282,17 @@ void mixer::set_gain(int playback, double gain, double fade_ms) {
   c.frames = std::isfinite(fade_ms) && fade_ms > 0 ? static_cast<int>(std::lround(fade_ms * rate_ / 1000.0)) : 0;
   send(p, c);
   record_gain(playback, gain);
+}
+
+void mixer::set_stream_gain(int stream, double gain, double fade_ms) {
+  reap();
+  auto s = streams_.find(stream);
+  if (s == streams_.end()) return;
+  s->second.gain = std::isfinite(gain) ? std::clamp(gain, 0.0, 16.0) : 0.0;
+  std::vector<int> hs;
+  for (const auto& [h, p] : playbacks_)
+    if (p.stream == stream && live(p)) hs.push_back(h);
+  for (int h : hs) set_gain(h, gain, fade_ms);
 }
 
 double mixer::get_gain(int playback) const {

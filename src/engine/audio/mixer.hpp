@@ -52,7 +52,8 @@ class mixer {
   // --- streams ---------------------------------------------------------------------------------------------
   // Checks that the file opens as Ogg Vorbis; the handle, or NO_HANDLE with one log line naming the file.
   // `name` is what the recording shows; by default the file name without folder and extension.
-  int create_stream(const std::filesystem::path& file, const std::string& name = "");
+  // With `error` given, the reason lands there instead of the log (the caller writes its own line).
+  int create_stream(const std::filesystem::path& file, const std::string& name = "", std::string* error = nullptr);
   // Stops the stream's playbacks and forgets it.
   void destroy_stream(int stream);
   bool stream_exists(int stream) const;
@@ -79,6 +80,8 @@ class mixer {
   bool stream_is_playing(int stream) const;
   // Linear fade from the current gain to `gain` over `fade_ms` milliseconds (0: at once).
   void set_gain(int playback, double gain, double fade_ms = 0);
+  // The gain of every playback of `stream`, now (with the fade) and for playbacks started later.
+  void set_stream_gain(int stream, double gain, double fade_ms = 0);
   // The gain last asked for; 0 for a playback that is not playing.
   double get_gain(int playback) const;
   // Track position in seconds; 0 once the playback has ended or for an unknown handle.
@@ -121,6 +124,7 @@ class mixer {
     std::string name;
     std::filesystem::path file;
     stream_info info;
+    double gain = 1;  // the starting gain of new playbacks
     std::unique_ptr<ogg_decoder> spare;  // the decoder that checked the file, reused by the first play
   };
   struct playback_entry {

@@ -265,3 +265,30 @@ TEST_F(MixerTest, AssetsPlayByNameAndReuseTheirStream) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MixerTest, StreamGainReachesPlayingAndLaterPlaybacks) {
+  mixer m(RATE);
+  int s = m.create_stream(sine("voice", 0.3, 440));
+  m.set_recording(true);
+  int first = m.play(s);
+  m.set_stream_gain(s, 0.0);
+  int second = m.play(s);
+  EXPECT_EQ(m.get_gain(first), 0.0);
+  EXPECT_EQ(m.get_gain(second), 0.0);
+  EXPECT_EQ(m.recorded().at(1).gain, 0.0);
+  auto out = render(m, 2000);
+  for (float v : out) ASSERT_EQ(v, 0.0f) << "muted, yet running its course";
+  EXPECT_TRUE(m.is_playing(second));
+  EXPECT_GT(m.get_position(second), 0.0);
+}
+
+TEST_F(MixerTest, StreamErrorGoesToTheCallerWhenAsked) {
+  mixer m(RATE);
+  std::string error;
+  EXPECT_EQ(m.create_stream(dir / "nothing_here.ogg", "x", &error), NO_HANDLE);
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
