@@ -1,12 +1,14 @@
 #include "engine/storage/storage.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -108,6 +110,21 @@ void sync_dir(const fs::path& dir) {
   ::close(fd);
 }
 
+// A writer killed between creating its temporary and renaming it leaves the temporary behind. Before each
+// write, those of the same file whose writer process is gone are removed, so they never pile up. A temporary of
+// a live process (another copy of the game, or this one) is left alone.
+void sweep_stale_temporaries(const fs::path& dir, const std::string& prefix) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    ::unlink(it->path().c_str());
+  }
+}
+
 }  // namespace
 
 storage::storage(fs::path assets_root, fs::path data_root)
@@ -196,7 +213,9 @@ bool write_file_atomic(const fs::path& abs, std::string_view bytes) {
   // Unique per process and call, so two writers of one file never share a temporary; hidden, so a folder
   // listing does not show a half-written file as one of the game's.
   static std::atomic<unsigned long> counter{0};
-  const fs::path tmp = dir / str(".", abs.filename().string(), ".tmp-", ::getpid(), "-", counter++);
+  const std::string prefix = str(".", abs.filename().string(), ".tmp-");
+  sweep_stale_temporaries(dir, prefix);
+  const fs::path tmp = dir / str(prefix, ::getpid(), "-", counter++);
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return fail("creating the temporary file", errno);
 
