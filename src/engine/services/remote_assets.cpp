@@ -1,0 +1,263 @@
+// The voice-pack service's frame-loop side. Replies are built by hand so that they are byte-exact
+// ({"r":"ready"} has no spaces); everything slow (transfers, the http index) happens on worker threads.
+#include "engine/services/remote_assets.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "engine/runtime/log.hpp"
+#include "engine/services/pack_download.hpp"
+#include "engine/services/sha256.hpp"
+#include "engine/storage/storage.hpp"
+
+namespace engine::services {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* READY = R"({"r":"ready"})";
+constexpr const char* BAD_NAME = R"({"r":"error","reason":"bad_name"})";
+constexpr const char* PACK_FOLDER = "sound/";
+
+std::string not_ready(const char* reason) { return std::string(R"({"r":"not_ready","reason":")") + reason + "\"}"; }
+
+std::optional<uintmax_t> stat_inode(const fs::path& p, int64_t& mtime_ns, uintmax_t& size) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  mtime_ns = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  size = static_cast<uintmax_t>(st.st_size);
+  return static_cast<uintmax_t>(st.st_ino);
+}
+
+bool file_hash_is(const fs::path& p, const std::string& expected) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  sha256 h;
+  std::vector<char> buf(64 * 1024);
+  while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {
+    h.update(buf.data(), static_cast<size_t>(in.gcount()));
+  }
+  return !in.bad() && sha256::hex(h.finish()) == expected;
+}
+
+}  // namespace
+
+bool is_pack_name(std::string_view pack) {
+  if (pack.rfind(PACK_FOLDER, 0) != 0) return false;
+  const std::string_view code = pack.substr(6);
+  if (code.empty() || code.size() > 16) return false;
+  return std::all_of(code.begin(), code.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
+
+remote_assets::remote_assets(storage& st, service_queue& queue, std::string source, bool offline, double fps)
+    : storage_(st),
+      queue_(queue),
+      source_(std::move(source)),
+      offline_(offline),
+      probe_every_frames_(std::max(1L, static_cast<long>(5 * fps))) {
+  clear_pack_staging(storage_.data_root());
+  log_info(str("voice packs from ", source_.location(), offline_ ? " (offline)" : ""));
+  if (source_.is_http() && !offline_) start_probe();
+}
+
+remote_assets::~remote_assets() {
+  cancel_->store(true);
+  probe_->stop.store(true);
+  wait_idle();
+}
+
+void remote_assets::wait_idle() {
+  if (worker_.joinable()) worker_.join();
+  if (probe_thread_.joinable()) probe_thread_.join();
+}
+
+void remote_assets::start_probe() {
+  if (probe_->running.load()) return;
+  if (probe_thread_.joinable()) probe_thread_.join();
+  probe_->running.store(true);
+  probe_thread_ = std::thread([probe = probe_, source = source_] {
+    std::string text;
+    const chunk_sink keep = [&text](const char* d, size_t n) {
+      text.append(d, n);
+      return true;
+    };
+    const fetch_result f = source.fetch("index.json", keep, MAX_INDEX_BYTES, &probe->stop, 15);
+    std::optional<pack_index> index;
+    if (f.ok()) index = parse_pack_index(text, source.locate("index.json"));
+    if (index) {
+      std::lock_guard lock(probe->mutex);
+      probe->index = std::make_shared<const pack_index>(std::move(*index));
+    }
+    if (!f.ok() && probe->reachable.load()) {
+      log_info(str("voice-pack source unreachable: ", f.detail));
+    }
+    probe->reachable.store(index.has_value());
+    probe->running.store(false);
+  });
+}
+
+void remote_assets::step() {
+  if (!source_.is_http() || offline_) return;
+  if (++frames_to_probe_ >= probe_every_frames_) {
+    frames_to_probe_ = 0;
+    start_probe();
+  }
+}
+
+bool remote_assets::source_reachable() const {
+  if (source_.is_http()) return probe_->reachable.load();
+  return folder_reachable_;
+}
+
+std::shared_ptr<const pack_index> remote_assets::current_index() {
+  if (source_.is_http()) {
+    std::lock_guard lock(probe_->mutex);
+    return probe_->index;
+  }
+  // A folder is read here, on the frame loop: the index is a small local file, re-parsed only when it changes.
+  const fs::path path = source_.locate("index.json");
+  file_stamp stamp;
+  const auto inode = stat_inode(path, stamp.mtime_ns, stamp.size);
+  if (!inode) {
+    if (folder_reachable_ || !folder_index_stamp_) log_warn(str("voice-pack source: no index at ", path.string()));
+    folder_reachable_ = false;
+    folder_index_.reset();
+    folder_index_stamp_ = file_stamp{};
+    return nullptr;
+  }
+  stamp.inode = *inode;
+  if (folder_index_stamp_ && *folder_index_stamp_ == stamp && folder_reachable_) return folder_index_;
+  folder_index_stamp_ = stamp;
+  const auto text = read_file_bounded(path, MAX_INDEX_BYTES);
+  std::optional<pack_index> index;
+  if (text) index = parse_pack_index(*text, path.string());
+  folder_reachable_ = index.has_value();
+  folder_index_ = index ? std::make_shared<const pack_index>(std::move(*index)) : nullptr;
+  return folder_index_;
+}
+
+std::vector<std::string> remote_assets::installed_packs() const {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(storage_.data_root() / "sound", ec)) {
+    const std::string pack = PACK_FOLDER + e.path().filename().string();
+    if (is_pack_name(pack) && fs::is_regular_file(e.path() / PACK_MANIFEST, ec)) out.push_back(pack);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string remote_assets::find_start(std::string_view folder) {
+  std::string prefix(folder);
+  if (prefix.rfind("./", 0) == 0) prefix.erase(0, 2);
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  listing_.clear();
+  listing_pos_ = 0;
+  const auto add = [&](const std::string& pack) {
+    if (pack.rfind(prefix, 0) != 0 || !is_pack_name(pack)) return;
+    const std::string name = pack.substr(prefix.size());
+    if (name.empty() || name.find('/') != std::string::npos) return;
+    if (std::find(listing_.begin(), listing_.end(), name) == listing_.end()) listing_.push_back(name);
+  };
+  if (const auto index = current_index()) {
+    for (const pack_entry& p : index->packs) add(p.name);
+  }
+  // Packs already on the device stay choosable while the source is out of reach.
+  for (const std::string& p : installed_packs()) add(p);
+  return find_next();
+}
+
+std::string remote_assets::find_next() {
+  if (listing_pos_ >= listing_.size()) return "";
+  return listing_[listing_pos_++];
+}
+
+bool remote_assets::verify_installed(const std::string& pack, const pack_entry& manifest,
+                                     const std::string& manifest_text) {
+  const fs::path dir = storage_.data_root() / pack;
+  verified_pack now{manifest_text, {}};
+  for (const pack_file& f : manifest.files) {
+    file_stamp s;
+    const auto inode = stat_inode(dir / f.name, s.mtime_ns, s.size);
+    if (!inode || s.size != f.size) {
+      verified_.erase(pack);
+      return false;
+    }
+    s.inode = *inode;
+    now.stamps.push_back(s);
+  }
+  // Hashing a whole pack is the slow part; a pack whose files are the very ones verified before is not re-read.
+  const auto it = verified_.find(pack);
+  if (it != verified_.end() && it->second.manifest == now.manifest && it->second.stamps == now.stamps) return true;
+  for (const pack_file& f : manifest.files) {
+    if (!file_hash_is(dir / f.name, f.sha256)) {
+      log_warn(str("voice pack ", pack, ": ", f.name, " does not match its SHA-256"));
+      verified_.erase(pack);
+      return false;
+    }
+  }
+  verified_[pack] = std::move(now);
+  return true;
+}
+
+std::string remote_assets::check(std::string_view pack_view) {
+  const std::string pack(pack_view);
+  if (!is_pack_name(pack)) {
+    log_warn(str("remote_assets_check: \"", pack, "\" is not \"sound/\" + a language code"));
+    return BAD_NAME;
+  }
+  const fs::path manifest_path = storage_.data_root() / pack / PACK_MANIFEST;
+  std::error_code ec;
+  if (!fs::exists(manifest_path, ec)) return not_ready("missing");
+  const auto text = read_file_bounded(manifest_path, MAX_INDEX_BYTES);
+  const auto manifest = text ? parse_manifest(*text) : std::nullopt;
+  if (!manifest || manifest->name != pack) {
+    log_warn(str("voice pack ", pack, ": unreadable manifest"));
+    return not_ready("damaged");
+  }
+  if (!verify_installed(pack, *manifest, *text)) return not_ready("damaged");
+  if (const auto index = current_index()) {
+    const pack_entry* offered = index->find(pack);
+    if (offered && offered->version > manifest->version) return not_ready("outdated");
+  }
+  return READY;
+}
+
+std::string remote_assets::download(std::string_view pack_view) {
+  const std::string pack(pack_view);
+  if (!is_pack_name(pack)) {
+    log_warn(str("remote_assets_download: \"", pack, "\" is not \"sound/\" + a language code"));
+    return BAD_NAME;
+  }
+  if (running_->load()) {
+    log_info(str("remote_assets_download ", pack, ": another download is under way"));
+    return R"({"r":"busy"})";
+  }
+  if (offline_) return R"({"r":"offline"})";
+  if (worker_.joinable()) worker_.join();  // the previous worker has posted its end and is returning
+  cancel_->store(false);
+  running_->store(true);
+  log_info(str("voice pack ", pack, ": download from ", source_.location()));
+  worker_ = std::thread([request = download_request{source_, pack, storage_.data_root()}, &queue = queue_,
+                         cancel = cancel_, running = running_] {
+    service_record end = run_pack_download(request, queue, *cancel);
+    // Free the slot before the end is posted, so a request made on that callback is not refused as busy.
+    running->store(false);
+    queue.push(std::move(end));
+  });
+  return R"({"r":"start"})";
+}
+
+void remote_assets::cancel() {
+  if (running_->load()) {
+    log_info("voice pack download: cancel requested");
+    cancel_->store(true);
+  }
+}
+
+}  // namespace engine::services

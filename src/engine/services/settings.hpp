@@ -1,0 +1,54 @@
+// What the platform services are told at start: the command line's choices and the hooks tests replace.
+// Owns: the settings struct of the services host and its defaults. Not here: parsing the command line
+// (engine/platform/options.hpp); the integrator copies --pack-source, --offline, --lang, --system and
+// --age-gate into these fields.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine::services {
+
+class url_opener;
+
+struct settings {
+  // "android", "ios" or "desktop"; anything else is taken as "android" with a log line.
+  std::string system = "android";
+  // A folder or an http(s) base address holding "index.json" (--pack-source); "" = default_pack_source.
+  std::string pack_source;
+  // The packs folder the build generates (CZ_PACKS_DIR, build/packs).
+  std::string default_pack_source;
+  // --offline: the network reads as down and nothing is fetched.
+  bool offline = false;
+  // --lang: the system language code; "" = from LANGUAGE / LC_ALL / LC_MESSAGES / LANG.
+  std::string lang;
+  // --age-gate: the consent SDK asks for the age gate after its start.
+  bool age_gate = false;
+  // Frame rate of the loop that calls host::step(), for the frame counts below.
+  double fps = 60;
+
+  // A JSON file or http(s) address with the remote configuration; "" = none, the fetch fails like offline.
+  std::string remote_config_source;
+  // How long a fetch may take before it is reported failed, in seconds (counted in frames by step()).
+  double remote_config_timeout_seconds = 2;
+
+  // The update service's answer to popUP_update: "Last_ver", "Flexible_close" or "Immediate_close".
+  std::string update_answer = "Last_ver";
+  // What IronSource_readConsent() gives back (the SDK's consent value, reported once per installation).
+  std::string consent_value = "0";
+
+  // The analytics file is rotated once it would grow past this many bytes.
+  size_t analytics_max_bytes = 256 * 1024;
+
+  // Opens addresses; null = the system opener (xdg-open through posix_spawn).
+  std::shared_ptr<url_opener> opener;
+  // Reads an environment variable; null = std::getenv. Tests give the language variables here.
+  std::function<std::optional<std::string>(const char*)> getenv;
+  // Seconds since the epoch for analytics lines; null = the system clock.
+  std::function<double()> clock;
+};
+
+}  // namespace engine::services
