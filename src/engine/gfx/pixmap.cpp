@@ -1,0 +1,43 @@
+// Pixel buffers: allocation limits and bounds-checked pixel access.
+#include "engine/gfx/pixmap.hpp"
+
+#include <cstring>
+
+namespace engine::gfx {
+
+bool size_allowed(int w, int h) {
+  return w >= 1 && h >= 1 && w <= MAX_SIDE && h <= MAX_SIDE && int64_t(w) * h <= MAX_PIXELS;
+}
+
+pixmap::pixmap(int width, int height, rgba8 fill_colour) {
+  if (!size_allowed(width, height)) return;
+  w = width;
+  h = height;
+  px.resize(size_t(w) * size_t(h) * 4);
+  fill(fill_colour);
+}
+
+rgba8 pixmap::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= w || y >= h) return {0, 0, 0, 0};
+  const uint8_t* p = row(y) + size_t(x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+void pixmap::set(int x, int y, rgba8 c) {
+  if (x < 0 || y < 0 || x >= w || y >= h) return;
+  uint8_t* p = row(y) + size_t(x) * 4;
+  p[0] = c.r;
+  p[1] = c.g;
+  p[2] = c.b;
+  p[3] = c.a;
+}
+
+void pixmap::fill(rgba8 c) {
+  if (px.empty()) return;
+  const uint32_t v = uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
+  uint8_t* p = px.data();
+  const size_t n = px.size() / 4;
+  for (size_t i = 0; i < n; ++i) std::memcpy(p + i * 4, &v, 4);
+}
+
+}  // namespace engine::gfx

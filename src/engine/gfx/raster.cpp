@@ -1,0 +1,367 @@
+// Coverage and span shading. Each primitive finds, row by row, the run of pixel centres inside it: first
+// analytically, then settled pixel by pixel at both ends with the same inside test the whole run obeys, so runs
+// never depend on the rounding of the analytic step. Runs are then shaded by the fast or the generic path.
+#include "engine/gfx/raster.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/gfx/blend_kernels.hpp"
+
+namespace engine::gfx {
+namespace {
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+bool finite(const affine& m) {
+  return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+         std::isfinite(m.e) && std::isfinite(m.f);
+}
+
+bool invert(const affine& m, affine& n) {
+  const double det = m.a * m.d - m.b * m.c;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
+  n.a = m.d / det;
+  n.b = -m.b / det;
+  n.c = -m.c / det;
+  n.d = m.a / det;
+  n.e = (m.c * m.f - m.d * m.e) / det;
+  n.f = (m.b * m.e - m.a * m.f) / det;
+  return finite(n);
+}
+
+// Rows whose centres lie in [y0, y1], clipped to the target.
+void row_range(double y0, double y1, int h, int& first, int& last) {
+  first = int(std::clamp(std::ceil(y0 - 0.5), 0.0, double(h)));
+  last = int(std::clamp(std::floor(y1 - 0.5), -1.0, double(h - 1)));
+}
+
+// Pixel indices whose centres lie in the continuous interval [lo, hi], clipped to [0, w − 1].
+void col_range(double lo, double hi, int w, int& first, int& last) {
+  first = int(std::clamp(std::ceil(lo - 0.5), 0.0, double(w)));
+  last = int(std::clamp(std::floor(hi - 0.5), -1.0, double(w - 1)));
+}
+
+// Settles the ends of a run against the exact inside test.
+template <class Inside>
+bool settle(int& lo, int& hi, int w, Inside inside) {
+  if (lo > hi) return false;
+  while (lo <= hi && !inside(lo)) ++lo;
+  while (hi >= lo && !inside(hi)) --hi;
+  if (lo > hi) return false;
+  while (lo > 0 && inside(lo - 1)) --lo;
+  while (hi < w - 1 && inside(hi + 1)) ++hi;
+  return true;
+}
+
+// x range where a·x + b lies in [lo, hi) (half-open interval in value).
+void linear_range(double a, double b, double lo, double hi, double& x0, double& x1) {
+  if (a == 0) {
+    if (b >= lo && b < hi) {
+      x0 = -INF;
+      x1 = INF;
+    } else {
+      x0 = INF;
+      x1 = -INF;
+    }
+    return;
+  }
+  const double t0 = (lo - b) / a, t1 = (hi - b) / a;
+  x0 = std::min(t0, t1);
+  x1 = std::max(t0, t1);
+}
+
+inline uint8_t to8(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return uint8_t(v * 255.0f + 0.5f);
+}
+
+inline float4 add_scaled(const float4& a, const float4& d, float t) {
+  return {a.r + d.r * t, a.g + d.g * t, a.b + d.b * t, a.a + d.a * t};
+}
+
+}  // namespace
+
+void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double u1, double v1, const paint& p) {
+  if (dst.empty() || !finite(m) || !(u1 > u0) || !(v1 > v0)) return;
+  affine n;
+  if (!invert(m, n)) return;
+  const double xs[4] = {m.px(u0, v0), m.px(u1, v0), m.px(u0, v1), m.px(u1, v1)};
+  const double ys[4] = {m.py(u0, v0), m.py(u1, v0), m.py(u0, v1), m.py(u1, v1)};
+  int y_first, y_last;
+  row_range(*std::min_element(ys, ys + 4), *std::max_element(ys, ys + 4), dst.h, y_first, y_last);
+  const double bx0 = *std::min_element(xs, xs + 4), bx1 = *std::max_element(xs, xs + 4);
+  for (int y = y_first; y <= y_last; ++y) {
+    const double cy = y + 0.5;
+    const double ku = n.c * cy + n.e, kv = n.d * cy + n.f;
+    double a0, a1, b0, b1;
+    linear_range(n.a, ku, u0, u1, a0, a1);
+    linear_range(n.b, kv, v0, v1, b0, b1);
+    int lo, hi;
+    col_range(std::max({a0, b0, bx0}), std::min({a1, b1, bx1}), dst.w, lo, hi);
+    auto inside = [&](int x) {
+      const double cx = x + 0.5;
+      const double u = n.a * cx + ku, v = n.b * cx + kv;
+      return u >= u0 && u < u1 && v >= v0 && v < v1;
+    };
+    if (!settle(lo, hi, dst.w, inside)) continue;
+    const double cx = lo + 0.5;
+    span s{y, lo, hi, n.a * cx + ku, n.b * cx + kv, n.a, n.b, p.colour, {0, 0, 0, 0}, true};
+    shade(dst, s, p);
+  }
+}
+
+void rasteriser::triangle(pixmap& dst, const raster_vertex& a_in, const raster_vertex& b_in,
+                          const raster_vertex& c_in, const paint& p) {
+  if (dst.empty()) return;
+  for (const raster_vertex* q : {&a_in, &b_in, &c_in})
+    if (!std::isfinite(q->x) || !std::isfinite(q->y) || !std::isfinite(q->u) || !std::isfinite(q->v)) return;
+  const raster_vertex* A = &a_in;
+  const raster_vertex* B = &b_in;
+  const raster_vertex* C = &c_in;
+  double area2 = (B->x - A->x) * (C->y - A->y) - (B->y - A->y) * (C->x - A->x);
+  if (!std::isfinite(area2) || area2 == 0) return;
+  if (area2 < 0) {
+    std::swap(B, C);
+    area2 = -area2;
+  }
+  const raster_vertex* P[3] = {A, B, C};
+  // Edge i runs from P[i] to P[(i + 1) % 3]; inside is E >= 0, and a pixel centre exactly on an edge belongs
+  // to it only for one of the two directions an edge can run, so neighbours sharing it draw the pixel once.
+  struct edge {
+    double px, py, dx, dy;
+    bool owns_ties;
+    double at(double x, double y) const { return dx * (y - py) - dy * (x - px); }
+    bool in(double x, double y) const {
+      const double e = at(x, y);
+      return e > 0 || (e == 0 && owns_ties);
+    }
+  } E[3];
+  for (int i = 0; i < 3; ++i) {
+    const raster_vertex* s = P[i];
+    const raster_vertex* t = P[(i + 1) % 3];
+    E[i] = {s->x, s->y, t->x - s->x, t->y - s->y, false};
+    E[i].owns_ties = E[i].dy > 0 || (E[i].dy == 0 && E[i].dx > 0);
+  }
+  // Attribute planes: f(x, y) = f_A + dfdx (x − A.x) + dfdy (y − A.y).
+  const double ex1 = B->x - A->x, ey1 = B->y - A->y, ex2 = C->x - A->x, ey2 = C->y - A->y;
+  auto grad = [&](double fa, double fb, double fc, double& gx, double& gy) {
+    gx = ((fb - fa) * ey2 - (fc - fa) * ey1) / area2;
+    gy = ((fc - fa) * ex1 - (fb - fa) * ex2) / area2;
+  };
+  double dudx, dudy, dvdx, dvdy;
+  grad(A->u, B->u, C->u, dudx, dudy);
+  grad(A->v, B->v, C->v, dvdx, dvdy);
+  double cg[4][2];
+  const float ca[4] = {A->colour.r, A->colour.g, A->colour.b, A->colour.a};
+  const float cb[4] = {B->colour.r, B->colour.g, B->colour.b, B->colour.a};
+  const float cc[4] = {C->colour.r, C->colour.g, C->colour.b, C->colour.a};
+  bool flat = true;
+  for (int k = 0; k < 4; ++k) {
+    grad(ca[k], cb[k], cc[k], cg[k][0], cg[k][1]);
+    if (ca[k] != cb[k] || ca[k] != cc[k]) flat = false;
+  }
+  const double ymin = std::min({A->y, B->y, C->y}), ymax = std::max({A->y, B->y, C->y});
+  const double xmin = std::min({A->x, B->x, C->x}), xmax = std::max({A->x, B->x, C->x});
+  int y_first, y_last;
+  row_range(ymin, ymax, dst.h, y_first, y_last);
+  for (int y = y_first; y <= y_last; ++y) {
+    const double cy = y + 0.5;
+    double lo_x = xmin, hi_x = xmax;
+    for (const edge& e : E) {
+      // E(x) = −dy·x + (dx (cy − py) + dy px) >= 0
+      const double ka = -e.dy, kb = e.dx * (cy - e.py) + e.dy * e.px;
+      if (ka > 0) {
+        lo_x = std::max(lo_x, -kb / ka);
+      } else if (ka < 0) {
+        hi_x = std::min(hi_x, -kb / ka);
+      } else if (kb < 0) {
+        hi_x = -INF;
+      }
+    }
+    int lo, hi;
+    col_range(lo_x, hi_x, dst.w, lo, hi);
+    auto inside = [&](int x) {
+      const double cx = x + 0.5;
+      return E[0].in(cx, cy) && E[1].in(cx, cy) && E[2].in(cx, cy);
+    };
+    if (!settle(lo, hi, dst.w, inside)) continue;
+    const double cx = lo + 0.5, ox = cx - A->x, oy = cy - A->y;
+    span s;
+    s.y = y;
+    s.x0 = lo;
+    s.x1 = hi;
+    s.u = A->u + dudx * ox + dudy * oy;
+    s.v = A->v + dvdx * ox + dvdy * oy;
+    s.dudx = dudx;
+    s.dvdx = dvdx;
+    s.c = {float(ca[0] + cg[0][0] * ox + cg[0][1] * oy), float(ca[1] + cg[1][0] * ox + cg[1][1] * oy),
+           float(ca[2] + cg[2][0] * ox + cg[2][1] * oy), float(ca[3] + cg[3][0] * ox + cg[3][1] * oy)};
+    s.dcdx = {float(cg[0][0]), float(cg[1][0]), float(cg[2][0]), float(cg[3][0])};
+    s.flat_colour = flat;
+    if (flat) s.c = A->colour;
+    shade(dst, s, p);
+  }
+}
+
+void rasteriser::ring(pixmap& dst, const affine& m, double cx, double cy, double r_outer, double r_inner,
+                      const paint& p) {
+  if (dst.empty() || !finite(m) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r_outer) ||
+      !(r_outer > 0) || std::isnan(r_inner))
+    return;
+  affine n;
+  if (!invert(m, n)) return;
+  const double ro2 = r_outer * r_outer, ri2 = r_inner > 0 ? r_inner * r_inner : 0;
+  // Bounding box of the ellipse the circle becomes: half-extents sqrt(a² + c²)·r, sqrt(b² + d²)·r.
+  const double tx = m.px(cx, cy), ty = m.py(cx, cy);
+  const double hx = std::sqrt(m.a * m.a + m.c * m.c) * r_outer, hy = std::sqrt(m.b * m.b + m.d * m.d) * r_outer;
+  int y_first, y_last;
+  row_range(ty - hy, ty + hy, dst.h, y_first, y_last);
+  const double qa = n.a * n.a + n.b * n.b;
+  for (int y = y_first; y <= y_last; ++y) {
+    const double py = y + 0.5;
+    const double kx = n.c * py + n.e - cx, ky = n.d * py + n.f - cy;
+    const double qb = 2 * (n.a * kx + n.b * ky), qc = kx * kx + ky * ky;
+    auto dist2 = [&](int x) {
+      const double px = x + 0.5;
+      const double wx = n.a * px + kx, wy = n.b * px + ky;
+      return wx * wx + wy * wy;
+    };
+    // Roots of qa x² + qb x + qc = r².
+    auto roots = [&](double r2, double& x0, double& x1) {
+      const double disc = qb * qb - 4 * qa * (qc - r2);
+      if (!(disc >= 0)) return false;
+      const double sq = std::sqrt(disc);
+      x0 = (-qb - sq) / (2 * qa);
+      x1 = (-qb + sq) / (2 * qa);
+      return true;
+    };
+    double o0, o1;
+    if (!roots(ro2, o0, o1)) {
+      // Rounding can hide a grazing row; the centre pixel still gets its exact test below.
+      o0 = o1 = -qb / (2 * qa);
+    }
+    o0 = std::max(o0, tx - hx);
+    o1 = std::min(o1, tx + hx);
+    int lo, hi;
+    col_range(o0, o1, dst.w, lo, hi);
+    if (lo > hi) {
+      const int mid = int(std::clamp(std::floor(-qb / (2 * qa)), 0.0, double(dst.w - 1)));
+      lo = hi = mid;
+    }
+    if (!settle(lo, hi, dst.w, [&](int x) { return dist2(x) < ro2; })) continue;
+    span s{y, lo, hi, 0, 0, 0, 0, p.colour, {0, 0, 0, 0}, true};
+    if (ri2 <= 0) {
+      shade(dst, s, p);
+      continue;
+    }
+    double i0, i1;
+    int hlo = 1, hhi = 0;
+    if (roots(ri2, i0, i1)) col_range(i0, i1, dst.w, hlo, hhi);
+    auto in_hole = [&](int x) { return dist2(x) < ri2; };
+    if (hlo > hhi || !settle(hlo, hhi, dst.w, in_hole)) {
+      shade(dst, s, p);
+      continue;
+    }
+    if (hlo > lo) {
+      s.x1 = std::min(hi, hlo - 1);
+      shade(dst, s, p);
+    }
+    if (hhi < hi) {
+      s.x0 = std::max(lo, hhi + 1);
+      s.x1 = hi;
+      shade(dst, s, p);
+    }
+  }
+}
+
+void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
+  const int n = s.x1 - s.x0 + 1;
+  if (n <= 0) return;
+  uint8_t* d = dst.row(s.y) + size_t(s.x0) * 4;
+  const bool all = p.blend.mask.r && p.blend.mask.g && p.blend.mask.b && p.blend.mask.a;
+  const bool normal = p.blend.enabled && all && p.blend.mode == blend_mode::normal();
+  const bool copy = !p.blend.enabled && all;
+  if (p.program || !s.flat_colour || !(normal || copy)) {
+    shade_generic(dst, s, p);
+    return;
+  }
+  if (!p.tex) {
+    const uint8_t c8[4] = {to8(s.c.r), to8(s.c.g), to8(s.c.b), to8(s.c.a)};
+    if (copy) {
+      fill_span(c8, d, n);
+    } else {
+      const uint8_t pm[4] = {uint8_t(div255(c8[0] * c8[3])), uint8_t(div255(c8[1] * c8[3])),
+                             uint8_t(div255(c8[2] * c8[3])), c8[3]};
+      over_const_span(pm, d, n);
+    }
+    return;
+  }
+  const premul_tex& t = *p.ptex;
+  const span_tint tint = make_tint(s.c.r, s.c.g, s.c.b, s.c.a);
+  // Texel-aligned and unscaled: every pixel centre sits on a texel centre, so filtering returns the texel.
+  if (s.dudx == 1 && s.dvdx == 0 && tint.identity) {
+    const double fu = s.u - 0.5, fv = s.v - 0.5;
+    if (fu == std::floor(fu) && fv == std::floor(fv) && fu >= 0 && fv >= 0 && fu + n <= t.w && fv < t.h) {
+      const int ix = int(fu), iy = int(fv);
+      if (normal) {
+        over_premul_span(t.texel(ix, iy), d, n);
+      } else {
+        copy_span(p.tex->row(iy) + size_t(ix) * 4, d, n);
+      }
+      return;
+    }
+  }
+  // A copy from premultiplied texels is exact only when they are opaque and the opacity is 1.
+  if (copy && !(t.opaque && tint.m[3] == 65535)) {
+    shade_generic(dst, s, p);
+    return;
+  }
+  buf_.resize(size_t(n) * 4);
+  if (!p.bilinear) {
+    sample_nearest(t, s.u, s.v, s.dudx, s.dvdx, n, tint, buf_.data());
+  } else if (s.dvdx == 0) {
+    sample_bilinear_row(t, s.u, s.v, s.dudx, n, tint, buf_.data(), scratch_);
+  } else {
+    sample_bilinear(t, s.u, s.v, s.dudx, s.dvdx, n, tint, buf_.data());
+  }
+  if (normal) {
+    over_premul_span(buf_.data(), d, n);
+  } else {
+    copy_span(buf_.data(), d, n);
+  }
+}
+
+void rasteriser::shade_generic(pixmap& dst, const span& s, const paint& p) {
+  const int n = s.x1 - s.x0 + 1;
+  buf_.resize(size_t(n) * 4);
+  const float tw = p.tex ? float(p.tex->w) : 1.0f, th = p.tex ? float(p.tex->h) : 1.0f;
+  for (int i = 0; i < n; ++i) {
+    const double u = s.u + s.dudx * i, v = s.v + s.dvdx * i;
+    const float4 c = s.flat_colour ? s.c : add_scaled(s.c, s.dcdx, float(i));
+    const float4 texel = p.tex ? sample_exact(*p.tex, u, v, p.bilinear) : float4{1, 1, 1, 1};
+    float4 out;
+    if (p.program) {
+      fragment f;
+      f.x = float(s.x0 + i) + 0.5f;
+      f.y = float(s.y) + 0.5f;
+      f.u = float(u) / tw;
+      f.v = float(v) / th;
+      f.colour = c;
+      f.texel = texel;
+      out = (*p.program)(f, *p.inputs);
+    } else {
+      out = {texel.r * c.r, texel.g * c.g, texel.b * c.b, texel.a * c.a};
+    }
+    uint8_t* o = buf_.data() + size_t(i) * 4;
+    o[0] = to8(out.r);
+    o[1] = to8(out.g);
+    o[2] = to8(out.b);
+    o[3] = to8(out.a);
+  }
+  blend_span(p.blend, buf_.data(), dst.row(s.y) + size_t(s.x0) * 4, n);
+}
+
+}  // namespace engine::gfx

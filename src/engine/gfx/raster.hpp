@@ -1,0 +1,63 @@
+// Rasterising: which pixels a primitive covers and what each covered pixel receives.
+// Owns: coverage of parallelograms (images, rectangles, lines), triangles and discs/rings by the pixel-centre
+// rule, span setup (texture coordinates and colour along a row), and the choice of the fast or generic path.
+// Not here: the blend equation (blend.hpp), sampling (sampler.hpp), images and targets (renderer.hpp).
+// Every coordinate here is in target pixels; the renderer applies the world view before calling in.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/gfx/blend.hpp"
+#include "engine/gfx/pixmap.hpp"
+#include "engine/gfx/renderer.hpp"
+#include "engine/gfx/sampler.hpp"
+#include "engine/gfx/shader.hpp"
+
+namespace engine::gfx {
+
+// What covered pixels receive: a texture (or flat colour) times a colour, through an optional shader, then
+// the blend state.
+struct paint {
+  const pixmap* tex = nullptr;        // straight texture; null: flat colour
+  const premul_tex* ptex = nullptr;   // its premultiplied copy (required with tex)
+  bool bilinear = true;
+  float4 colour{1, 1, 1, 1};          // tint × opacity, straight, 0..1
+  blend_state blend;
+  const pixel_program* program = nullptr;  // shader, or null
+  const shader_inputs* inputs = nullptr;
+};
+
+// A triangle corner in target pixels with texture coordinates in texels and its colour.
+struct raster_vertex {
+  double x, y, u, v;
+  float4 colour;
+};
+
+class rasteriser {
+ public:
+  // Target pixels covered by the parallelogram that `m` (texture texels -> target pixels) makes of the texel
+  // rectangle [u0, u1) × [v0, v1). A flat paint treats the rectangle as the shape itself.
+  void quad(pixmap& dst, const affine& m, double u0, double v0, double u1, double v1, const paint& p);
+  void triangle(pixmap& dst, const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
+                const paint& p);
+  // The ring of points whose distance to the centre lies in [r_inner, r_outer), in the units `m` maps to
+  // target pixels (so a circle under a non-uniform view is an ellipse). r_inner <= 0: a filled disc.
+  void ring(pixmap& dst, const affine& m, double cx, double cy, double r_outer, double r_inner, const paint& p);
+
+ private:
+  // One covered run [x0, x1] of row y; (u, v) at the centre of x0 and their steps, colour likewise.
+  struct span {
+    int y, x0, x1;
+    double u, v, dudx, dvdx;
+    float4 c, dcdx;
+    bool flat_colour;  // dcdx is zero
+  };
+  void shade(pixmap& dst, const span& s, const paint& p);
+  void shade_generic(pixmap& dst, const span& s, const paint& p);
+
+  std::vector<uint8_t> buf_;
+  std::vector<uint16_t> scratch_;
+};
+
+}  // namespace engine::gfx

@@ -1,0 +1,58 @@
+// Texture sampling: the premultiplied, edge-padded copy the fast paths read, and the exact sampler.
+// Owns: premultiplying, bilinear and nearest filtering, fixed-point stepping along a span.
+// Not here: which pixels are covered (raster.hpp) and blending (blend.hpp).
+// Texture coordinates here are in texels: texel k covers [k, k+1), its centre is k + 0.5. Sampling clamps at
+// the edges. Bilinear weights use 8 fractional bits, as GPUs do, in the fast and the exact sampler alike.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/gfx/pixmap.hpp"
+#include "engine/gfx/shader.hpp"
+
+namespace engine::gfx {
+
+// Premultiplied RGBA8 with a one-texel border copied from the edges, so a bilinear footprint never needs
+// clamping inside the loop.
+struct premul_tex {
+  int w = 0, h = 0;
+  int stride = 0;  // texels per padded row (w + 2)
+  bool opaque = false;  // every texel has alpha 255
+  std::vector<uint8_t> px;
+  // Texel (x, y) for x in -1..w, y in -1..h.
+  const uint8_t* texel(int x, int y) const { return px.data() + (size_t(y + 1) * stride + size_t(x + 1)) * 4; }
+};
+
+premul_tex make_premul(const pixmap& src);
+
+// Multiplier of a draw's colour (tint × opacity) in 1/65535 steps per channel, for the fast samplers.
+struct span_tint {
+  uint16_t m[4] = {65535, 65535, 65535, 65535};
+  bool identity = true;
+};
+span_tint make_tint(float r, float g, float b, float a);
+
+// Fills n premultiplied pixels sampled along u = u0 + i·dudx, v = v0 + i·dvdx (texel units, at pixel centres).
+void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, double dvdx, int n,
+                     const span_tint& tint, uint8_t* out);
+void sample_nearest(const premul_tex& t, double u0, double v0, double dudx, double dvdx, int n,
+                    const span_tint& tint, uint8_t* out);
+// Bilinear along a row of constant v (axis-aligned scaling): filters vertically once per source texel, then
+// horizontally per pixel. `scratch` is reused between calls.
+void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, int n, const span_tint& tint,
+                         uint8_t* out, std::vector<uint16_t>& scratch);
+
+// The exact sampler on straight texels: bilinear on premultiplied values in double, back to straight.
+float4 sample_exact(const pixmap& t, double u, double v, bool bilinear);
+
+// The 8-bit subtexel position of a coordinate in texels: the texel left of (or at) the sample point and the
+// weight 0..256 of the next one, as the fast samplers quantise it.
+inline void subtexel(double c, int& i, int& f) {
+  const long long k = (long long)std::floor(c * 256.0 - 128.0 + 0.5);
+  i = int(k >> 8);
+  f = int(k & 255);
+}
+
+}  // namespace engine::gfx
