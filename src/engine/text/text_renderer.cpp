@@ -35,8 +35,6 @@ struct text_renderer::impl {
   PangoFontMap* font_map = nullptr;
   PangoContext* context = nullptr;
   PangoLayout* layout = nullptr;
-  double ink_x = 0;  // where the layout's (0, 0) lands in the box, in pixels
-  double ink_y = 0;
   double stroke = 0;  // heavy style's stroke width in pixels, 0 when off
   std::set<std::string> warned_families;
   bool warned_tofu = false;
@@ -149,8 +147,6 @@ void text_renderer::create(std::string_view text, int size, int style, int max_w
     right = std::max(right, ink.x + ink.width);
     bottom = std::max(bottom, ink.y + ink.height);
   }
-  m.ink_x = pad - left;
-  m.ink_y = pad - top;
   layout_x_ = pad - left;
   layout_y_ = pad - top;
   logical_width_ = logical.width;
@@ -182,7 +178,7 @@ bool text_renderer::make(std::uint8_t* rgba, int buffer_width, int buffer_height
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgba(cr, 1, 1, 1, 1);
-  cairo_translate(cr, m.ink_x, m.ink_y);
+  cairo_translate(cr, layout_x_, layout_y_);
   pango_cairo_show_layout(cr, m.layout);
   if (m.stroke > 0) {
     pango_cairo_layout_path(cr, m.layout);
@@ -234,7 +230,7 @@ int text_renderer::unknown_glyph_count() const { return pango_layout_get_unknown
 int text_renderer::cursor_x(std::size_t byte_index) const {
   PangoRectangle pos{};
   pango_layout_index_to_pos(impl_->layout, static_cast<int>(std::min(byte_index, text_.size())), &pos);
-  return static_cast<int>(std::lround(pos.x / static_cast<double>(PANGO_SCALE) + impl_->ink_x));
+  return static_cast<int>(std::lround(pos.x / static_cast<double>(PANGO_SCALE) + layout_x_));
 }
 
 bool text_renderer::right_to_left() const {
