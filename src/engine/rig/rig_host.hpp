@@ -1,0 +1,39 @@
+// What the rig player needs from the renderer: page images loaded by path, their sizes, and textured triangles
+// drawn into the current render target. The renderer's adapter (rig_gfx_host.hpp) implements it; tests and
+// tools without pixels use rig_null_host.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/rig/rig_data.hpp"
+
+namespace engine {
+
+// Screen position (pixels of the current target, y down), page uv, straight-alpha colour 0..1.
+struct rig_vertex {
+  float x = 0, y = 0, u = 0, v = 0;
+  float r = 1, g = 1, b = 1, a = 1;
+};
+
+class rig_host {
+ public:
+  virtual ~rig_host() = default;
+  // A renderer image for the file, or -1 when it cannot be read (the caller logs).
+  virtual int load_image(const std::string& path) = 0;
+  virtual bool image_size(int image, int& width, int& height) const = 0;
+  // Triangles by index into vertices, tinted per vertex, textured with image (bilinear), in the blend mode.
+  virtual void draw_triangles(int image, std::span<const rig_vertex> vertices, std::span<const uint32_t> indices,
+                              rig_blend blend) = 0;
+};
+
+// No pixels at all: every image fails to load and drawing does nothing.
+class rig_null_host : public rig_host {
+ public:
+  int load_image(const std::string&) override { return -1; }
+  bool image_size(int, int&, int&) const override { return false; }
+  void draw_triangles(int, std::span<const rig_vertex>, std::span<const uint32_t>, rig_blend) override {}
+};
+
+}  // namespace engine

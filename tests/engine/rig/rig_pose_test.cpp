@@ -1,0 +1,139 @@
+// World transforms of every transform mode against numbers worked by hand from the format's formulas, the
+// placement seen from the game's side, and ik constraints with one and two bones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/rig/rig.hpp"
+#include "engine/rig/rig_loader.hpp"
+#include "rig_test_support.hpp"
+
+using namespace engine;
+
+namespace {
+
+struct mode_case {
+  const char* bone;
+  double a, b, c, d, x, y;
+};
+
+// Parent: rotation 90, scaleX 2 at (10, 0), so its matrix is [[0, -1], [2, 0]]; each child sits at (5, 1) with
+// rotation 30 and scaleX 1.5. The mirror parent has scaleY -1 and rotation 45, which separates noScale (keeps the
+// reflection) from noScaleOrReflection.
+const mode_case MODE_CASES[] = {
+    {"normal", -0.750000, -0.866025, 2.598076, -1.000000, 9, 10},
+    {"only_translation", 1.299038, -0.500000, 0.750000, 0.866025, 9, 10},
+    {"no_rotation", 1.299038, -0.500000, 1.500000, 1.732051, 9, 10},
+    {"no_scale", -0.416025, -0.960769, 1.441153, -0.277350, 9, 10},
+    {"no_scale_or_reflection", -0.416025, -0.960769, 1.441153, -0.277350, 9, 10},
+    {"mirror_no_scale", 0.819152, 0.573576, 0.573576, -0.819152, -2.585786, 1.414214},
+    {"mirror_no_scale_or_reflection", 0.819152, -0.573576, 0.573576, 0.819152, -2.585786, 1.414214},
+    {"sheared", -0.173648, -2.819078, 1.969616, -2.052121, 10, 2},
+};
+
+rig load(const std::string& file) {
+  rig_test::recording_host host;
+  rig r;
+  EXPECT_TRUE(r.load(rig_test::data_path(file), host)) << file;
+  return r;
+}
+
+}  // namespace
+
+TEST(RigPose, EveryTransformModeMatchesWorkedNumbers) {
+  rig_test::log_recorder logs;
+  rig r = load("modes.json");
+  for (const mode_case& c : MODE_CASES) {
+    SCOPED_TRACE(c.bone);
+    const int i = r.data()->find_bone(c.bone);
+    ASSERT_GE(i, 0);
+    const rig_bone_pose& p = r.bone_pose(i);
+    EXPECT_NEAR(p.a, c.a, 1e-5);
+    EXPECT_NEAR(p.b, c.b, 1e-5);
+    EXPECT_NEAR(p.c, c.c, 1e-5);
+    EXPECT_NEAR(p.d, c.d, 1e-5);
+    EXPECT_NEAR(p.world_x, c.x, 1e-5);
+    EXPECT_NEAR(p.world_y, c.y, 1e-5);
+  }
+}
+
+TEST(RigPose, BoneStateAppliesPlacementWithScreenYDown) {
+  rig r = load("modes.json");
+  // Skeleton scale 2 doubles every skeleton-space position; then a quarter turn counter-clockwise and the flip.
+  r.set_placement({100, 50, 2, 2, 90});
+  rig_bone_state s;
+  ASSERT_TRUE(r.bone_state("normal", s));
+  EXPECT_NEAR(s.world_x, 18, 1e-6);
+  EXPECT_NEAR(s.world_y, 20, 1e-6);
+  // Turning (18, 20) by 90° counter-clockwise in y up gives (-20, 18); on screen y runs down.
+  EXPECT_NEAR(s.x, 100 - 20, 1e-6);
+  EXPECT_NEAR(s.y, 50 - 18, 1e-6);
+  ASSERT_TRUE(r.bone_state("parent", s));
+  EXPECT_NEAR(std::fabs(s.angle), 180, 1e-6);  // 90 of the bone plus 90 of the placement
+  rig_test::log_recorder logs;
+  EXPECT_FALSE(r.bone_state("nope", s));
+  EXPECT_TRUE(logs.any_contains("nope"));
+}
+
+namespace {
+
+const char* IK_RIG = R"({
+  "bones": [
+    { "name": "root" },
+    { "name": "upper", "parent": "root", "length": 10 },
+    { "name": "lower", "parent": "upper", "x": 10, "length": 10 },
+    { "name": "target", "parent": "root", "x": 12, "y": 8 },
+    { "name": "single", "parent": "root", "x": 0, "y": -20, "rotation": 15, "length": 5 },
+    { "name": "aim", "parent": "root", "x": -3, "y": -24 }
+  ],
+  "ik": [
+    { "name": "two", "bones": [ "upper", "lower" ], "target": "target", "bendPositive": BEND },
+    { "name": "one", "order": 1, "bones": [ "single" ], "target": "aim" }
+  ]
+})";
+
+std::shared_ptr<const rig_data> ik_rig(bool bend_positive) {
+  std::string text = IK_RIG;
+  text.replace(text.find("BEND"), 4, bend_positive ? "true" : "false");
+  return parse_rig_data(text, {}, "ik.json");
+}
+
+double tip_x(const rig_bone_pose& p, double length) { return p.world_x + p.a * length; }
+double tip_y(const rig_bone_pose& p, double length) { return p.world_y + p.c * length; }
+
+}  // namespace
+
+TEST(RigPose, IkOneBoneAimsAtTarget) {
+  rig r(ik_rig(true));
+  const rig_bone_pose& p = r.bone_pose(r.data()->find_bone("single"));
+  const double angle = std::atan2(p.c, p.a) * 180 / M_PI;
+  // From (0, -20) to (-3, -24): atan2(-4, -3).
+  EXPECT_NEAR(angle, std::atan2(-4.0, -3.0) * 180 / M_PI, 1e-6);
+}
+
+TEST(RigPose, IkTwoBonesReachTargetOnTheBendSide) {
+  for (bool bend : {true, false}) {
+    SCOPED_TRACE(bend);
+    rig r(ik_rig(bend));
+    const rig_bone_pose& up = r.bone_pose(r.data()->find_bone("upper"));
+    const rig_bone_pose& low = r.bone_pose(r.data()->find_bone("lower"));
+    EXPECT_NEAR(tip_x(low, 10), 12, 1e-6);
+    EXPECT_NEAR(tip_y(low, 10), 8, 1e-6);
+    // The elbow keeps the upper bone's length from the shoulder.
+    EXPECT_NEAR(std::hypot(low.world_x - up.world_x, low.world_y - up.world_y), 10, 1e-6);
+    // Positive bend: the lower bone turns counter-clockwise from the upper, so the elbow is clockwise of the
+    // shoulder-target line (negative cross product).
+    const double cross = 12 * low.world_y - 8 * low.world_x;
+    EXPECT_EQ(cross < 0, bend);
+  }
+}
+
+TEST(RigPose, IkOutOfReachStretchesStraight) {
+  std::string text = IK_RIG;
+  text.replace(text.find("BEND"), 4, "true");
+  text.replace(text.find("\"x\": 12, \"y\": 8"), 15, "\"x\": 30, \"y\": 0");
+  rig r(parse_rig_data(text, {}, "ik.json"));
+  const rig_bone_pose& low = r.bone_pose(r.data()->find_bone("lower"));
+  EXPECT_NEAR(tip_x(low, 10), 20, 1e-6);  // no stretch asked: straight towards the target, full length
+  EXPECT_NEAR(tip_y(low, 10), 0, 1e-6);
+}
