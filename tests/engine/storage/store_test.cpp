@@ -179,3 +179,17 @@ TEST(KvStore, LoadAndSaveThroughStorage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file written by an earlier build: a change of the layout or of the store key would silently reset every
+// player's settings, so it must be a deliberate one that also updates this file.
+TEST(KvStore, ReadsAFileOfTheFirstLayout) {
+  const auto bytes = storage_test::get(std::filesystem::path(CZ_TEST_DATA_DIR) / "setting_v1.store");
+  const auto m = engine::kv_decode(bytes);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(*m, (kv_map{{"rate", 0}, {"music", 1}, {"sound", 1}, {"lang", "XX"}, {"run", 3}}));
+  EXPECT_EQ(engine::kv_encode(*m), bytes);
+}
+
+}  // namespace
