@@ -1,10 +1,12 @@
-// Bitmap fonts built from the text renderer: a complete atlas, measuring, box fitting and alignment.
+// Bitmap fonts built from the text renderer: a complete atlas, measuring, box fitting, alignment, and drawing
+// through the renderer with tint, opacity and scale.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/gfx/bitmap_font.hpp"
+#include "engine/gfx/renderer.hpp"
 #include "engine/text/font_atlas.hpp"
 
 namespace {
@@ -150,6 +152,88 @@ TEST(BitmapFont, DecodesUtf8AndReplacesBrokenBytes) {
   EXPECT_EQ(engine::gfx::decode_utf8("\xff" "a"), U"\ufffda");
   EXPECT_EQ(engine::gfx::decode_utf8("a\xE2\x82"), U"a\ufffd\ufffd");  // cut short at the end
   EXPECT_EQ(engine::gfx::decode_utf8("\xC3" "b"), U"\ufffdb");
+}
+
+}  // namespace
+
+// --- drawing through the renderer ---------------------------------------------------------------------------------
+
+namespace {
+
+struct drawn {
+  int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+  int max_alpha = 0;
+  bool tinted = true;  // every fully opaque pixel has the tint's colour
+};
+
+drawn draw_into_target(const bitmap_font& source, const char* text, float x, float y, float scale, float alpha,
+                       halign h, valign v) {
+  engine::gfx::renderer r;
+  bitmap_font f = source;
+  f.upload(r);
+  const int target = r.target_create(400, 200);
+  r.push_target(target);
+  r.clear(engine::gfx::WHITE, 0);
+  f.draw(r, x, y, text, scale, scale, {49, 144, 223, 255}, alpha, h, v);
+  r.pop_target();
+  drawn d;
+  for (int py = 0; py < 200; ++py) {
+    for (int px = 0; px < 400; ++px) {
+      const engine::gfx::rgba8 c = r.target_get_pixel(target, px, py);
+      if (c.a == 0) continue;
+      d.left = std::min(d.left, px), d.right = std::max(d.right, px);
+      d.top = std::min(d.top, py), d.bottom = std::max(d.bottom, py);
+      d.max_alpha = std::max<int>(d.max_alpha, c.a);
+      if (c.a == 255 && !(c.r == 49 && c.g == 144 && c.b == 223)) d.tinted = false;
+    }
+  }
+  return d;
+}
+
+TEST(BitmapFontDrawing, DrawsTintedGlyphsCentredOnThePoint) {
+  const drawn d = draw_into_target(font(), "10 + 0 = ?", 200, 100, 0.8f, 1, halign::centre, valign::middle);
+  ASSERT_GE(d.right, 0) << "nothing drawn";
+  EXPECT_TRUE(d.tinted);
+  EXPECT_EQ(d.max_alpha, 255);
+  // The ink is centred on the point horizontally within a few pixels (side bearings differ), and its block of
+  // one line height is centred vertically, so the ink lies inside it.
+  EXPECT_NEAR((d.left + d.right) / 2.0, 200, 4);
+  const double half_line = font().line_height() * 0.8 / 2;
+  EXPECT_GE(d.top, 100 - half_line - 1);
+  EXPECT_LE(d.bottom, 100 + half_line + 1);
+  EXPECT_NEAR(d.right - d.left, font().string_width("10 + 0 = ?") * 0.8, 8);
+}
+
+TEST(BitmapFontDrawing, OpacityAndScaleApply) {
+  {
+    // Over opaque white, the inside of a glyph at half opacity is halfway between white and the tint.
+    engine::gfx::renderer r;
+    bitmap_font f = font();
+    f.upload(r);
+    const int target = r.target_create(100, 100);
+    r.push_target(target);
+    r.clear(engine::gfx::WHITE, 1);
+    f.draw(r, 10, 10, "7", 1, 1, {49, 144, 223, 255}, 0.5f);
+    r.pop_target();
+    int darkest = 255;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) darkest = std::min<int>(darkest, r.target_get_pixel(target, x, y).r);
+    EXPECT_NEAR(darkest, (49 + 255) / 2, 2);
+  }
+  const drawn small = draw_into_target(font(), "7", 10, 10, 0.5f, 1, halign::left, valign::top);
+  const drawn big = draw_into_target(font(), "7", 10, 10, 1, 1, halign::left, valign::top);
+  EXPECT_NEAR((big.bottom - big.top) / 2.0, small.bottom - small.top, 2);
+}
+
+TEST(BitmapFontDrawing, NothingIsDrawnBeforeUpload) {
+  engine::gfx::renderer r;
+  const int target = r.target_create(50, 50);
+  r.push_target(target);
+  r.clear(engine::gfx::WHITE, 0);
+  font().draw(r, 0, 0, "1");
+  r.pop_target();
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 50; ++x) ASSERT_EQ(r.target_get_pixel(target, x, y).a, 0);
 }
 
 }  // namespace
