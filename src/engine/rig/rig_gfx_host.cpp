@@ -1,0 +1,58 @@
+// Renderer adapter of the rig player (see rig_gfx_host.hpp).
+#include "engine/rig/rig_gfx_host.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+uint8_t channel(float v) {
+  if (!(v > 0)) return 0;
+  return static_cast<uint8_t>(std::lround(std::min(v, 1.0f) * 255));
+}
+}  // namespace
+
+gfx::blend_mode to_gfx_blend(rig_blend blend) {
+  switch (blend) {
+    case rig_blend::additive: return gfx::blend_mode::additive();
+    case rig_blend::multiply: return gfx::blend_mode::multiply();
+    case rig_blend::screen: return gfx::blend_mode::screen();
+    case rig_blend::normal: break;
+  }
+  return gfx::blend_mode::normal();
+}
+
+int rig_gfx_host::load_image(const std::string& path) { return r_.image_load_png(path); }
+
+bool rig_gfx_host::image_size(int image, int& width, int& height) const {
+  const gfx::image* im = r_.image_get(image);
+  if (!im || im->frames.empty()) return false;
+  width = im->w();
+  height = im->h();
+  return true;
+}
+
+void rig_gfx_host::draw_triangles(int image, std::span<const rig_vertex> vertices, std::span<const uint32_t> indices,
+                                  rig_blend blend) {
+  vertices_.resize(vertices.size());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const rig_vertex& v = vertices[i];
+    vertices_[i] = {v.x, v.y, v.u, v.v, {channel(v.r), channel(v.g), channel(v.b), channel(v.a)}};
+  }
+  indices_.assign(indices.begin(), indices.end());
+  // Normal slots draw in the blend state the game has set (it composes rigs into targets with its own); the
+  // other slot modes take over for their triangles and the game's state comes back afterwards.
+  if (blend == rig_blend::normal) {
+    r_.draw_triangles(gfx::tex_ref::of_image(image), vertices_, indices_);
+    return;
+  }
+  const gfx::blend_mode before = r_.get_blend_mode();
+  const bool enabled = r_.blend_enabled();
+  r_.set_blend_mode(to_gfx_blend(blend));
+  r_.set_blend_enabled(true);
+  r_.draw_triangles(gfx::tex_ref::of_image(image), vertices_, indices_);
+  r_.set_blend_mode(before);
+  r_.set_blend_enabled(enabled);
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+// The rig player on our software renderer: pages load as renderer images (PNG); triangles go through
+// renderer::draw_triangles into whatever target is current (world view applied on the main target), normal
+// slots in the blend state in force, the other slot modes in their own.
+#pragma once
+
+#include "engine/gfx/renderer.hpp"
+#include "engine/rig/rig_host.hpp"
+
+namespace engine {
+
+class rig_gfx_host : public rig_host {
+ public:
+  explicit rig_gfx_host(gfx::renderer& r) : r_(r) {}
+  int load_image(const std::string& path) override;
+  bool image_size(int image, int& width, int& height) const override;
+  void draw_triangles(int image, std::span<const rig_vertex> vertices, std::span<const uint32_t> indices,
+                      rig_blend blend) override;
+  gfx::renderer& renderer() { return r_; }
+
+ private:
+  gfx::renderer& r_;
+  std::vector<gfx::vertex> vertices_;  // reused between draws
+  std::vector<int> indices_;
+};
+
+gfx::blend_mode to_gfx_blend(rig_blend blend);
+
+}  // namespace engine
