@@ -14,6 +14,7 @@
 #include "engine/runtime/log.hpp"
 #include "engine/text/text_renderer.hpp"
 #include "game/locale/fonts.hpp"
+#include "game/locale/text_image.hpp"
 #include "game/locale/text_tables.hpp"
 
 namespace {
@@ -72,22 +73,6 @@ struct placed {
   std::vector<std::uint8_t> rgba;
 };
 
-// Origin at the centre of the ink, as the game's text images have it.
-void ink_origin(const placed& p, float& ox, float& oy) {
-  int left = p.w, right = -1, top = p.h, bottom = -1;
-  for (int y = 0; y < p.h; ++y)
-    for (int x = 0; x < p.w; ++x)
-      if (p.rgba[(static_cast<std::size_t>(y) * p.w + x) * 4 + 3]) {
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
-      }
-  if (right < 0) {
-    ox = p.w / 2.0f, oy = p.h / 2.0f;
-  } else {
-    ox = (left + right) / 2.0f, oy = (top + bottom) / 2.0f;
-  }
-}
-
 void draw_placed(cairo_t* cr, const placed& p, rgb tint) {
   cairo_set_source_rgb(cr, 0.82, 0.82, 0.86);
   cairo_set_line_width(cr, 1);
@@ -121,7 +106,7 @@ double lay_out_language(engine::text::text_renderer& r, const game::loc_language
         row_h = 0;
       }
       p.x = x, p.y = y;
-      ink_origin(p, p.ox, p.oy);
+      game::ink_centre(p.rgba.data(), p.w, p.h, p.ox, p.oy);
       x += p.w + GAP;
       row_h = std::max<double>(row_h, p.h);
       out.push_back(std::move(p));
