@@ -17,7 +17,9 @@
 #include "engine/platform/headless_frontend.hpp"
 #include "engine/platform/options.hpp"
 #include "engine/platform/sdl_frontend.hpp"
+#include "engine/rig/rig_gfx_host.hpp"
 #include "engine/runtime/log.hpp"
+#include "engine/services/host.hpp"
 #include "engine/storage/storage.hpp"
 #include "engine/text/text_renderer.hpp"
 #include "game/game.hpp"
@@ -69,10 +71,22 @@ int main(int argc, char** argv) {
   audio::mixer mixer;
 
   world w(opt.fps);
+  rig_gfx_host rigs(gfx);
+  services::settings service_settings;
+  service_settings.system = opt.system;
+  service_settings.pack_source = opt.pack_source;
+  service_settings.default_pack_source = (executable_dir() / "packs").string();
+  service_settings.offline = opt.offline;
+  service_settings.lang = opt.lang;
+  service_settings.age_gate = opt.age_gate;
+  service_settings.fps = opt.fps;
+  services::host services(store, w.callbacks(), service_settings);
   w.ctx().store = &store;
   w.ctx().gfx = &gfx;
   w.ctx().text = &text;
   w.ctx().audio = &mixer;
+  w.ctx().services = &services;
+  w.ctx().rigs = &rigs;
   const double start_time = opt.now.value_or(wall_clock());
   w.set_now(start_time);
   w.rng().set_seed(opt.seed.value_or(static_cast<unsigned long long>(start_time * 1000)));
@@ -114,6 +128,10 @@ int main(int argc, char** argv) {
   }
 
   game::install(w);
-  platform::game_loop loop(w, *fe, gfx, &mixer, {opt.frames, opt.screenshot_dir, opt.every});
+  platform::game_loop loop(w, *fe, gfx, &rigs, &mixer, {opt.frames, opt.screenshot_dir, opt.every});
+  loop.after_frame = [&] {
+    services.step();
+    fe->set_power_saving(services.power_saving());
+  };
   return loop.run();
 }

@@ -4,13 +4,33 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/runtime/world.hpp"
+#include "engine/storage/store.hpp"
+
+namespace engine {
+class rig;
+class rig_host;
+}  // namespace engine
 
 namespace game {
+
+class sound_manager_record;  // src/game/audio/sound_manager.hpp
+
+// An image handle of the game: a renderer image, or a loaded rig of the image cache's rig registry.
+// Handles are unique for the whole run; a released one never comes back.
+struct sprite_ref {
+  int image = -1;
+  int rig = -1;
+  bool none() const { return image < 0 && rig < 0; }
+  bool operator==(const sprite_ref&) const = default;
+};
 
 struct game_globals {
   // --- boot --------------------------------------------------------------------------------------------------
@@ -18,15 +38,48 @@ struct game_globals {
   std::string room_next_;                   // "" = none
   std::string room_after_inter = "rm_menu";
   bool update_lang = false;
-  std::deque<int> load_res;                 // release queue of image ids
+  std::deque<sprite_ref> load_res;          // release queue of the image cache
   std::string project_directory;
 
+  // --- image cache ---------------------------------------------------------------------------------------------
+  std::map<std::string, sprite_ref> sprite_cache;  // cache name -> image
+  std::map<int, std::shared_ptr<engine::rig>> rigs;  // loaded rigs by handle
+  int next_rig_handle = 1;
+  std::map<std::string, bool> reported_missing;  // paths whose load error was shown
+  sprite_ref spr_gear, spr_sprite_kind_spine_mesh, skeleton_fake;  // built-ins, never released
+  engine::rig_host* rig_host = nullptr;  // how rigs reach the renderer (set by install)
+  struct sprite_index_entry {
+    std::string file;
+    float xorig = 0, yorig = 0;
+    int frames = 1;
+  };
+  std::map<std::string, sprite_index_entry> sprite_index;  // "misc/sprites.json"
+  bool sprite_index_loaded = false;
+
+  // --- facts of the platform (set by install) ------------------------------------------------------------------
+  std::string os_type = "android";  // "android", "ios" or "desktop"
+  std::string system_language = "en";
+
   // --- stores and settings --------------------------------------------------------------------------------------
+  engine::kv_map setting;   // "setting.json"
+  engine::kv_map metrica;   // "metrica.json"
+  engine::kv_map updMap;    // "upd.map"
+  engine::kv_map visiting;  // "visiting.json"
   bool music = true;
   bool sound = true;
   std::string current_mod = "XX";           // language code, "XX" while none was chosen
   int run_count = 0;
   bool auto_lang = false;
+  // Builds the catalogue's menu table while the settings load (the animal catalogue installs it).
+  std::function<void(engine::world&)> build_menu_table;
+
+  // --- analytics -----------------------------------------------------------------------------------------------
+  // Where send_event delivers: the analytics service by default (install), a recorder in tests.
+  std::function<void(const std::string& name, const std::vector<std::string>& values)> event_sink;
+
+  // --- platform hooks (set by install; tests may replace them) ------------------------------------------------
+  std::function<void(const std::string&)> CrashReport_log;    // the crash reporter's log
+  std::function<void(const std::string&)> on_screen_message;  // the non-blocking message, shown on desktop
 
   // --- view ------------------------------------------------------------------------------------------------------
   double ref_width = 1024, ref_height = 575;
@@ -43,8 +96,11 @@ struct game_globals {
   std::string source_from_coloring_frame = "repaint";
   double scroll_width = -1;  // width slider position kept across stages; < 0 until first set
 
-  // --- audio ---------------------------------------------------------------------------------------------------
-  int sound_session = 0;
+  // --- audio (src/game/audio) ----------------------------------------------------------------------------------
+  // The sound manager, built by obj_music_new at boot; null before, and a play before it is silent.
+  std::shared_ptr<sound_manager_record> sound_manager;
+  // snd()'s queue of playback handles for ss_stop; absent until the first ss_add creates it.
+  std::optional<std::deque<int>> sound_session;
 
   // --- services host -------------------------------------------------------------------------------------------
   std::vector<int> spr_text;  // shared text images by index, -1 where none

@@ -6,12 +6,15 @@
 
 #include "engine/audio/mixer.hpp"
 #include "engine/gfx/png_io.hpp"
+#include "engine/rig/rig.hpp"
+#include "engine/rig/rig_host.hpp"
 #include "engine/runtime/log.hpp"
 
 namespace engine::platform {
 
-game_loop::game_loop(world& w, frontend& fe, gfx::renderer& gfx, audio::mixer* mixer, loop_settings settings)
-    : world_(w), fe_(fe), gfx_(gfx), mixer_(mixer), settings_(std::move(settings)) {
+game_loop::game_loop(world& w, frontend& fe, gfx::renderer& gfx, rig_host* rigs, audio::mixer* mixer,
+                     loop_settings settings)
+    : world_(w), fe_(fe), gfx_(gfx), rigs_(rigs), mixer_(mixer), settings_(std::move(settings)) {
   if (!settings_.screenshot_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(settings_.screenshot_dir, ec);
@@ -43,6 +46,17 @@ bool game_loop::step_once() {
 }
 
 void game_loop::animate(entity& e) {
+  if (e.image.rig) {
+    rig& r = *e.image.rig;
+    const double fps = world_.fps();
+    // The game may have moved the frame itself (a still picture, a restart): the rig follows its image_index.
+    if (std::abs(r.image_index(fps) - e.image_index) > 1e-6) r.set_image_index(e.image_index, fps);
+    r.set_image_speed(e.image_speed);
+    const int loops = r.advance_frame(fps);
+    e.image_index = r.image_index(fps);
+    for (int i = 0; i < loops && e.exists(); ++i) e.on_animation_end();
+    return;
+  }
   if (e.image.sprite >= 0) {
     const gfx::image* img = gfx_.image_get(e.image.sprite);
     if (!img || img->frames.size() <= 1) return;
@@ -60,6 +74,11 @@ void game_loop::animate(entity& e) {
 }
 
 void game_loop::draw_self(entity& e) {
+  if (e.image.rig && rigs_) {
+    const rig_placement at{e.x, e.y, e.image_xscale, e.image_yscale, e.image_angle};
+    e.image.rig->draw(*rigs_, at, e.image_blend, e.image_alpha);
+    return;
+  }
   if (e.image.sprite >= 0) {
     gfx::draw_params p;
     p.xscale = static_cast<float>(e.image_xscale);

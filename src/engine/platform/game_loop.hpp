@@ -14,6 +14,9 @@
 namespace engine::audio {
 class mixer;
 }
+namespace engine {
+class rig_host;
+}
 
 namespace engine::platform {
 
@@ -25,7 +28,7 @@ struct loop_settings {
 
 class game_loop final : public frame_hooks {
  public:
-  game_loop(world& w, frontend& fe, gfx::renderer& gfx, audio::mixer* mixer, loop_settings settings);
+  game_loop(world& w, frontend& fe, gfx::renderer& gfx, rig_host* rigs, audio::mixer* mixer, loop_settings settings);
 
   // Runs until the end; returns the exit status (0, or what the game asked for).
   int run();
@@ -51,6 +54,7 @@ class game_loop final : public frame_hooks {
   world& world_;
   frontend& fe_;
   gfx::renderer& gfx_;
+  rig_host* rigs_;
   audio::mixer* mixer_;
   loop_settings settings_;
   std::vector<std::string> shots_;

@@ -5,6 +5,7 @@
 namespace engine {
 
 class storage;
+class rig_host;
 namespace gfx {
 class renderer;
 }
@@ -24,6 +25,7 @@ struct context {
   audio::mixer* audio = nullptr;
   text::text_renderer* text = nullptr;
   services::host* services = nullptr;
+  rig_host* rigs = nullptr;  // rigs draw and load their pages through it
 };
 
 }  // namespace engine

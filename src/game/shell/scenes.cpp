@@ -1,16 +1,72 @@
-// The game's scenes and their creation steps. The boot scene comes first.
+// The game's scenes with their creation steps, and install(): the game's state, its platform hooks and the
+// boot scene. Scenes whose content belongs to other modules get it from their scene-start entities.
 #include <memory>
 
+#include "engine/platform/crash_reporter.hpp"
+#include "engine/services/host.hpp"
+#include "engine/storage/storage.hpp"
 #include "game/game.hpp"
 #include "game/globals.hpp"
+#include "game/shell/boot.hpp"
+#include "game/shell/image_cache.hpp"
+#include "game/shell/stores.hpp"
+#include "game/shell/transition.hpp"
+#include "game/shell/view.hpp"
 
 namespace game {
+namespace {
+
+void add_scenes(engine::world& w) {
+  using engine::world;
+  w.add_scene({"rm_start", [](world& wd) { wd.instance_create<obj_start>(0, 0); },
+               [](world& wd) { setup_view_start(wd); }});
+  w.add_scene({"rm_free_res", nullptr, [](world& wd) {
+                 setup_view(wd);
+                 set_metrica_flag(wd, "first_enter_menu");
+               }});
+  w.add_scene({"rm_menu", nullptr, [](world& wd) { setup_view(wd); }});
+  w.add_scene({"rm_quennet", nullptr, nullptr});
+  w.add_scene({"rm_langSel", nullptr, [](world& wd) {
+                 setup_view(wd);
+                 set_metrica_flag(wd, "first_enter_lang");
+               }});
+  w.add_scene({"rm_parental", nullptr, [](world& wd) {
+                 setup_view(wd);
+                 set_metrica_flag(wd, "first_enter_pc");
+               }});
+  w.add_scene({"rm_age_input", nullptr, [](world& wd) { setup_view(wd); }});
+}
+
+void connect_platform(engine::world& w, game_globals& g) {
+  engine::services::host* s = w.ctx().services;
+  if (s) {
+    g.os_type = s->os_kind_name();
+    g.system_language = s->system_language();
+    g.event_sink = [s](const std::string& name, const std::vector<std::string>& values) {
+      std::vector<engine::services::event_value> v(values.begin(), values.end());
+      s->send_event(name, v);
+    };
+    g.on_screen_message = [s](const std::string& text) { s->show_message(text); };
+  }
+  if (w.ctx().store) {
+    if (auto log_file = w.ctx().store->data_path("crash.log")) {
+      auto reporter = std::make_shared<engine::platform::crash_reporter>(*log_file);
+      engine::world* wp = &w;
+      g.CrashReport_log = [reporter, wp](const std::string& line) { reporter->log(line, wp->now()); };
+    }
+  }
+}
+
+}  // namespace
 
 void install(engine::world& w) {
-  w.set_game(std::make_shared<game_globals>());
-  for (const char* name : {"rm_start", "rm_menu", "rm_quennet", "rm_langSel", "rm_parental", "rm_age_input",
-                           "rm_free_res"})
-    w.add_scene({name, nullptr, nullptr});
+  auto g = std::make_shared<game_globals>();
+  w.set_game(g);
+  g->rig_host = w.ctx().rigs;
+  connect_platform(w, *g);
+  register_shell_shaders(w);
+  init_builtin_sprites(w);
+  add_scenes(w);
   w.room_goto("rm_start");
 }
 

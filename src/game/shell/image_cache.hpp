@@ -1,0 +1,55 @@
+// The image cache: images and rigs loaded by cache name, served from memory until the next release, and the
+// release queue emptied at every scene change. Also the built-in placeholder image and rigs.
+// Not here: when releases happen (scene_flow.cpp), drawing (the entities).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/runtime/world.hpp"
+#include "game/globals.hpp"
+
+namespace game {
+
+inline constexpr const char* GEAR_FILE = "misc/spr_gear.png";
+inline constexpr const char* TEMPLATE_RIG_FILE = "misc/spr_sprite_kind_spine_mesh/spr_sprite_kind_spine_mesh.json";
+inline constexpr const char* FAKE_RIG_FILE = "misc/skeleton_fake/skeleton_fake.json";
+
+// Loads the built-ins once per run; call before the first loadSprite.
+void init_builtin_sprites(engine::world& w);
+
+// The image cached under `name`, loading `path` when the entry is empty or released. A path containing ".json"
+// is a rig. A file that cannot be loaded gives the placeholder (reported once per run, never retried).
+sprite_ref loadSprite(engine::world& w, const std::string& path, const std::string& name);
+// The cached image under name if it is still loaded, else none.
+sprite_ref cached_sprite(const engine::world& w, const std::string& name);
+// Releases the image if it is loaded (built-ins are never released).
+void scr_sprite_delete(engine::world& w, sprite_ref s);
+// Releases everything in the release queue and empties it.
+void FreeRes(engine::world& w);
+// Puts an image the game made (a capture, a still picture) into the release queue.
+void queue_release(engine::world& w, sprite_ref s);
+
+bool sprite_exists(const engine::world& w, sprite_ref s);
+bool is_builtin(const engine::world& w, sprite_ref s);
+// The loaded rig behind a handle (null when it is not a loaded rig).
+std::shared_ptr<engine::rig> rig_of(const engine::world& w, sprite_ref s);
+// Registers a rig the game built as a handle of its own (released like any other).
+sprite_ref register_rig(engine::world& w, std::shared_ptr<engine::rig> r);
+// Shows s on e: an image directly, a rig as an instance of its own (copied, so each entity poses its own).
+void set_sprite(engine::entity& e, sprite_ref s);
+// Width and height of an image (0 when none or a rig).
+int sprite_width(const engine::world& w, sprite_ref s);
+int sprite_height(const engine::world& w, sprite_ref s);
+// Loaded images and rigs the cache and the release queue know of (a leak check for tests).
+size_t live_sprite_count(const engine::world& w);
+
+}  // namespace game
+
+namespace game {
+
+// An image of the asset tree's sprite index ("misc/sprites.json": file, origin, frame count per sprite name),
+// loaded through the cache under its own name. Unknown names give the placeholder, reported once.
+sprite_ref load_named_sprite(engine::world& w, const std::string& name);
+
+}  // namespace game

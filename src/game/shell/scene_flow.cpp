@@ -1,0 +1,49 @@
+#include "game/shell/scene_flow.hpp"
+
+#include "game/shell/image_cache.hpp"
+#include "game/shell/transition.hpp"
+
+namespace game {
+
+void room_goto_ext(engine::world& w, const std::string& target, int kind, bool release) {
+  game_globals& g = G(w);
+  g.room_next_ = target;
+  if (w.room() != "rm_free_res" && release) {
+    auto r = w.instance_create<obj_free_res>(1, 1);
+    r->rmm = target;
+    r->type = kind;
+    return;
+  }
+  if (release) FreeRes(w);
+  w.room_goto(target);
+  auto t = w.instance_create<obj_swap_room>(0, 0);
+  t->type = kind;
+  t->start_transition();
+}
+
+void obj_free_res::on_create() {
+  persistent = true;
+  // Queued for release like any capture; the transition takes its own copy one frame later, before the
+  // release scene has drawn anything, so it still shows the scene that was left.
+  capture_ = screen_to_sprite(w());
+  x = 512;
+  y = 287.5;
+  w().room_goto("rm_free_res");
+}
+
+void obj_free_res::on_scene_start() {
+  if (w().room() == "rm_free_res") {
+    FreeRes(w());
+    timer[1] = 1;
+  } else if (w().room() == rmm) {
+    instance_destroy();
+  }
+}
+
+void obj_free_res::on_timer(int n) {
+  if (n == 1) room_goto_ext(w(), rmm, type, true);
+}
+
+void obj_free_res::on_destroy() { scr_sprite_delete(w(), capture_); }
+
+}  // namespace game

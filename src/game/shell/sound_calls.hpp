@@ -1,0 +1,16 @@
+// The few sounds the shell itself starts, in one place: the buttons' click, the logo jingle, the menu music
+// switch. They go through the game's sound layer (src/game/audio), which applies the sound and music settings.
+#pragma once
+
+#include "engine/runtime/world.hpp"
+
+namespace game {
+
+void play_click(engine::world& w);
+void play_logo(engine::world& w);
+// Creates the sound manager's run-long entity (the boot does, with the other run-long entities).
+void create_sound_manager(engine::world& w);
+// Starts menu_snd looping (when it is not playing yet) or stops it.
+void menu_music(engine::world& w, bool on);
+
+}  // namespace game

@@ -1,0 +1,105 @@
+#include "game/shell/stores.hpp"
+
+#include "engine/runtime/log.hpp"
+#include "engine/storage/storage.hpp"
+#include "game/globals.hpp"
+
+namespace game {
+namespace {
+
+engine::kv_map setting_defaults() {
+  return {{"rate", 0}, {"music", 1}, {"sound", 1}, {"lang", "XX"}, {"run", 0}};
+}
+
+engine::kv_map metrica_defaults() {
+  engine::kv_map m;
+  for (const char* k : {"first_enter_pc", "first_enter_lang", "first_press_lang", "first_success_lang",
+                        "first_enter_menu", "first_action_menu", "first_spent_menu", "first_no_inet", "first_auto"})
+    m.emplace(k, false);
+  return m;
+}
+
+engine::kv_map upd_defaults() {
+  return {{"flexible_start", 0},
+          {"immediate_start", 0},
+          {"last_showFlex", engine::kv_datetime_utc(2001, 6, 12, 10, 49, 15)}};
+}
+
+engine::kv_map* store_of(game_globals& g, std::string_view file) {
+  if (file == SETTING_FILE) return &g.setting;
+  if (file == METRICA_FILE) return &g.metrica;
+  if (file == UPD_FILE) return &g.updMap;
+  if (file == VISITING_FILE) return &g.visiting;
+  return nullptr;
+}
+
+engine::kv_map load_or(engine::world& w, std::string_view file, engine::kv_map defaults, bool* loaded = nullptr) {
+  std::optional<engine::kv_map> m;
+  if (w.ctx().store) m = engine::kv_load(*w.ctx().store, file);
+  if (loaded) *loaded = m.has_value();
+  return m ? std::move(*m) : std::move(defaults);
+}
+
+// Settings written as numbers 0 or 1 read back as booleans either way (a hand-edited true stays true).
+bool flag(const engine::kv_map& m, std::string_view key, bool fallback) {
+  auto it = m.find(key);
+  if (it == m.end()) return fallback;
+  if (const double* d = it->second.number()) return *d != 0;
+  if (const bool* b = it->second.boolean()) return *b;
+  return fallback;
+}
+
+}  // namespace
+
+bool save_store(engine::world& w, std::string_view file) {
+  game_globals& g = G(w);
+  const engine::kv_map* m = store_of(g, file);
+  if (!m) {
+    engine::log_error(engine::str("save_store: \"", file, "\" is not one of the four stores"));
+    return false;
+  }
+  if (!w.ctx().store) return false;
+  const bool ok = engine::kv_save(*w.ctx().store, file, *m);
+  if (!ok) engine::log_warn(engine::str("stores: could not save ", file, "; the previous file stays"));
+  return ok;
+}
+
+void get_setting(engine::world& w) {
+  game_globals& g = G(w);
+  g.setting = load_or(w, SETTING_FILE, setting_defaults());
+  g.metrica = load_or(w, METRICA_FILE, metrica_defaults());
+  bool upd_loaded = false;
+  g.updMap = load_or(w, UPD_FILE, upd_defaults(), &upd_loaded);
+  if (upd_loaded) g.updMap["immediate_start"] = 0;
+  save_store(w, UPD_FILE);
+  g.visiting = load_or(w, VISITING_FILE, {});
+
+  g.auto_lang = false;
+  g.music = flag(g.setting, "music", true);
+  g.sound = flag(g.setting, "sound", true);
+  g.current_mod = engine::kv_text(g.setting, "lang", "XX");
+  g.run_count = static_cast<int>(engine::kv_number(g.setting, "run", 0)) + 1;
+  g.setting["run"] = g.run_count;
+  if (g.build_menu_table) g.build_menu_table(w);
+
+  save_store(w, SETTING_FILE);
+  save_store(w, METRICA_FILE);
+  save_store(w, VISITING_FILE);
+}
+
+void set_setting(engine::world& w) {
+  game_globals& g = G(w);
+  g.setting["music"] = g.music ? 1 : 0;
+  g.setting["sound"] = g.sound ? 1 : 0;
+  g.setting["lang"] = g.current_mod;
+  save_store(w, SETTING_FILE);
+}
+
+void set_metrica_flag(engine::world& w, std::string_view key) {
+  game_globals& g = G(w);
+  if (engine::kv_bool(g.metrica, key, false)) return;
+  g.metrica[std::string(key)] = true;
+  save_store(w, METRICA_FILE);
+}
+
+}  // namespace game
