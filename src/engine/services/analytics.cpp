@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -35,24 +36,33 @@ analytics::analytics(storage& st, size_t max_bytes, std::function<double()> cloc
     : storage_(st), max_bytes_(std::max<size_t>(max_bytes, 1024)), clock_(std::move(clock)) {}
 
 std::string analytics::line(std::string_view name, const std::vector<event_value>& values) const {
-  nlohmann::json vals = nlohmann::json::array();
+  nlohmann::ordered_json vals = nlohmann::ordered_json::array();
   for (size_t i = 0; i < values.size() && i < MAX_VALUES; ++i) {
     std::visit(
         [&vals](const auto& v) {
           using T = std::decay_t<decltype(v)>;
           if constexpr (std::is_same_v<T, std::string>) {
             vals.push_back(cut_utf8(v, MAX_VALUE_CHARS));
+          } else if constexpr (std::is_same_v<T, double>) {
+            // Whole numbers read as whole numbers ("3", not "3.0"); others keep their fraction.
+            if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15) {
+              vals.push_back(static_cast<long long>(v));
+            } else if (std::isfinite(v)) {
+              vals.push_back(v);
+            } else {
+              vals.push_back(nullptr);
+            }
           } else {
             vals.push_back(v);
           }
         },
         values[i].v);
   }
-  const nlohmann::json j = {{"time", clock_ ? clock_() : 0.0},
+  const nlohmann::ordered_json j = {{"time", clock_ ? clock_() : 0.0},
                             {"name", cut_utf8(std::string(name), MAX_VALUE_CHARS)},
                             {"values", vals}};
   // Invalid UTF-8 from a caller is replaced, never thrown on: an event must not stop the game.
-  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 void analytics::send_event(std::string_view name, const std::vector<event_value>& values) {

@@ -1,0 +1,313 @@
+// The voice-pack service end to end: folder and loopback-http sources, the byte-exact check answers, the
+// download callbacks, and that a failed download never changes what is installed.
+#include "engine/services/remote_assets.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/runtime/log.hpp"
+#include "engine/services/pack_download.hpp"
+#include "engine/storage/storage.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::services::remote_assets;
+using namespace cz_test;
+
+constexpr const char* READY = R"({"r":"ready"})";
+
+source_pack french(long long version = 1) {
+  return {"sound/fr", version, {{"intro_cat.ogg", filler(300 * 1024, 1)}, {"part_head.ogg", filler(5000, 2)}}};
+}
+source_pack german() { return {"sound/de", 1, {{"intro_cat.ogg", filler(4000, 3)}}}; }
+
+class RemoteAssets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::log_set_stderr(false);
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    root = scratch_dir("remote_assets_" + name);
+    source = root / "source";
+    data = root / "data";
+    fs::create_directories(root / "assets");
+    fs::create_directories(data);
+    write_source(source, {french(), german()});
+    st = std::make_unique<engine::storage>(root / "assets", data);
+  }
+  void TearDown() override { engine::log_set_stderr(true); }
+
+  std::unique_ptr<remote_assets> service(const std::string& location, bool offline = false) {
+    return std::make_unique<remote_assets>(*st, queue, location, offline, 60);
+  }
+
+  // Installs a pack through a folder download, the way a player gets one.
+  void install(remote_assets& ra, const std::string& pack) {
+    ASSERT_EQ(ra.download(pack), R"({"r":"start"})");
+    const auto recs = records_until_end(queue);
+    ASSERT_FALSE(recs.empty());
+    ASSERT_EQ(recs.back().get_string("status"), "complete");
+    ra.wait_idle();
+  }
+
+  // Everything installed under "sound/", file by file, to compare before and after a failed download.
+  std::map<std::string, std::string> installed_tree() const {
+    std::map<std::string, std::string> out;
+    if (!fs::exists(data / "sound")) return out;
+    for (const auto& e : fs::recursive_directory_iterator(data / "sound")) {
+      if (e.is_regular_file()) out[fs::relative(e.path(), data).string()] = read_bytes(e.path());
+    }
+    return out;
+  }
+
+  bool staging_empty() const {
+    const fs::path s = data / engine::services::PACK_STAGING_DIR;
+    return !fs::exists(s) || fs::is_empty(s);
+  }
+
+  fs::path root, source, data;
+  std::unique_ptr<engine::storage> st;
+  engine::service_queue queue;
+};
+
+std::vector<std::string> listing(remote_assets& ra, const std::string& folder = "./sound/") {
+  std::vector<std::string> out;
+  for (std::string n = ra.find_start(folder); !n.empty(); n = ra.find_next()) out.push_back(n);
+  return out;
+}
+
+TEST_F(RemoteAssets, ListsPacksInIndexOrder) {
+  auto ra = service(source.string());
+  EXPECT_EQ(listing(*ra), (std::vector<std::string>{"fr", "de"}));
+  EXPECT_EQ(listing(*ra, "sound"), (std::vector<std::string>{"fr", "de"}));
+  EXPECT_TRUE(listing(*ra, "./music/").empty());
+  EXPECT_EQ(ra->find_next(), "");
+  EXPECT_TRUE(ra->source_reachable());
+}
+
+TEST_F(RemoteAssets, FolderDownloadInstallsAndChecksReady) {
+  auto ra = service(source.string());
+  EXPECT_EQ(ra->check("sound/fr"), R"({"r":"not_ready","reason":"missing"})");
+  ASSERT_EQ(ra->download("sound/fr"), R"({"r":"start"})");
+  const auto recs = records_until_end(queue);
+  ASSERT_GE(recs.size(), 2u);
+  EXPECT_EQ(recs.back().get_string("status"), "complete");
+  const double total = 300 * 1024 + 5000;
+  double last = -1;
+  for (size_t i = 0; i + 1 < recs.size(); ++i) {
+    EXPECT_EQ(recs[i].get_string("status"), "download");
+    EXPECT_EQ(recs[i].get_number("total_size"), total);
+    const double now = *recs[i].get_number("downloaded_size");
+    EXPECT_GE(now, last);
+    last = now;
+  }
+  EXPECT_EQ(last, total);
+  ra->wait_idle();
+  EXPECT_EQ(read_bytes(data / "sound/fr/intro_cat.ogg"), filler(300 * 1024, 1));
+  EXPECT_EQ(ra->check("sound/fr"), READY);
+  EXPECT_EQ(ra->check("sound/de"), R"({"r":"not_ready","reason":"missing"})");
+  EXPECT_TRUE(staging_empty());
+  // The source's copy is what a read of the voice resolves to.
+  EXPECT_EQ(st->resolve_read("sound/fr/part_head.ogg"), data / "sound/fr/part_head.ogg");
+}
+
+TEST_F(RemoteAssets, CheckAnswersAreExact) {
+  auto ra = service(source.string());
+  install(*ra, "sound/fr");
+  EXPECT_EQ(ra->check("sound/fr"), READY);
+
+  // Same size, one byte changed: only the hash can tell.
+  std::string bytes = read_bytes(data / "sound/fr/part_head.ogg");
+  bytes[100] ^= 1;
+  write_bytes(data / "sound/fr/part_head.ogg", bytes);
+  EXPECT_EQ(ra->check("sound/fr"), R"({"r":"not_ready","reason":"damaged"})");
+  bytes[100] ^= 1;
+  write_bytes(data / "sound/fr/part_head.ogg", bytes);
+  EXPECT_EQ(ra->check("sound/fr"), READY);
+
+  fs::remove(data / "sound/fr/intro_cat.ogg");
+  EXPECT_EQ(ra->check("sound/fr"), R"({"r":"not_ready","reason":"damaged"})");
+  install(*ra, "sound/fr");
+
+  write_bytes(data / "sound/fr" / engine::services::PACK_MANIFEST, "{not json");
+  EXPECT_EQ(ra->check("sound/fr"), R"({"r":"not_ready","reason":"damaged"})");
+  install(*ra, "sound/fr");
+
+  // The source moves on to version 2: the installed version 1 must be fetched again.
+  write_source(source, {french(2), german()});
+  EXPECT_EQ(ra->check("sound/fr"), R"({"r":"not_ready","reason":"outdated"})");
+
+  for (const char* bad : {"fr", "sound/../x", "sound/", "sound/FR", "music/fr"}) {
+    EXPECT_EQ(ra->check(bad), R"({"r":"error","reason":"bad_name"})") << bad;
+    EXPECT_EQ(ra->download(bad), R"({"r":"error","reason":"bad_name"})") << bad;
+  }
+}
+
+TEST_F(RemoteAssets, InstalledPackStaysListedWhenTheSourceIsGone) {
+  auto ra = service(source.string());
+  install(*ra, "sound/de");
+  fs::remove_all(source);
+  EXPECT_EQ(listing(*ra), (std::vector<std::string>{"de"}));
+  EXPECT_FALSE(ra->source_reachable());
+  EXPECT_EQ(ra->check("sound/de"), READY);
+}
+
+TEST_F(RemoteAssets, OneDownloadAtATime) {
+  http_server server(source, {"--slow", "sound/fr/intro_cat.ogg"});
+  ASSERT_GT(server.port(), 0);
+  auto ra = service(server.base());
+  ASSERT_EQ(ra->download("sound/fr"), R"({"r":"start"})");
+  EXPECT_EQ(ra->download("sound/de"), R"({"r":"busy"})");
+  EXPECT_EQ(ra->download("sound/fr"), R"({"r":"busy"})");
+  ra->cancel();
+  records_until_end(queue);
+  ra->wait_idle();
+  // The refused request started nothing.
+  EXPECT_FALSE(fs::exists(data / "sound/de"));
+  // Right after an end the slot is free again.
+  EXPECT_EQ(ra->download("sound/de"), R"({"r":"start"})");
+  EXPECT_EQ(records_until_end(queue).back().get_string("status"), "complete");
+}
+
+TEST_F(RemoteAssets, OfflineStartsNothing) {
+  auto ra = service(source.string(), true);
+  EXPECT_EQ(ra->download("sound/fr"), R"({"r":"offline"})");
+  ra->wait_idle();
+  EXPECT_TRUE(queue.take_all().empty());
+}
+
+TEST_F(RemoteAssets, HttpDownloadReportsProgressAndCompletes) {
+  http_server server(source);
+  ASSERT_GT(server.port(), 0);
+  auto ra = service(server.base() + "/");
+  ASSERT_EQ(ra->download("sound/fr"), R"({"r":"start"})");
+  const auto recs = records_until_end(queue);
+  ASSERT_GE(recs.size(), 3u);  // 0, some progress, the end
+  EXPECT_EQ(recs.back().get_string("status"), "complete");
+  EXPECT_EQ(recs[recs.size() - 2].get_number("downloaded_size"), 300 * 1024 + 5000);
+  ra->wait_idle();
+  EXPECT_EQ(ra->check("sound/fr"), READY);
+  EXPECT_TRUE(ra->source_reachable());
+  EXPECT_EQ(listing(*ra), (std::vector<std::string>{"fr", "de"}));
+}
+
+// Each case starts from version 1 of "sound/fr" installed, then a download of version 2 goes wrong.
+struct failure_case {
+  const char* name;
+  const char* reason;
+  std::vector<std::string> server_args;
+  std::function<void(const fs::path& source)> spoil;
+};
+
+TEST_F(RemoteAssets, HttpFailuresLeaveTheInstalledPackUntouched) {
+  const std::vector<failure_case> cases = {
+      {"404", "not_found", {}, [](const fs::path& s) { fs::remove(s / "sound/fr/part_head.ogg"); }},
+      {"server stops mid-file", "network", {"--cut", "sound/fr/intro_cat.ogg"}, nullptr},
+      {"wrong checksum", "checksum", {},
+       [](const fs::path& s) {
+         std::string b = read_bytes(s / "sound/fr/part_head.ogg");
+         b[0] ^= 0x55;
+         write_bytes(s / "sound/fr/part_head.ogg", b);
+       }},
+      {"longer than the index says", "size", {},
+       [](const fs::path& s) { write_bytes(s / "sound/fr/part_head.ogg", filler(6000, 2)); }},
+      {"name with ../", "unknown_pack", {},
+       [](const fs::path& s) {
+         auto j = index_json({french(2), german()});
+         j["packs"]["sound/fr"]["files"][0]["name"] = "../../escape.ogg";
+         // What a server would hand out for that name, were it asked.
+         write_bytes(s / "escape.ogg", filler(300 * 1024, 1));
+         write_bytes(s / "index.json", j.dump());
+       }},
+  };
+  for (const failure_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(source);
+    fs::remove_all(data);
+    fs::create_directories(data);
+    write_source(source, {french(1), german()});
+    {
+      auto folder = service(source.string());
+      install(*folder, "sound/fr");
+    }
+    const auto before = installed_tree();
+    ASSERT_FALSE(before.empty());
+
+    write_source(source, {french(2), german()});
+    if (c.spoil) c.spoil(source);
+    http_server server(source, c.server_args);
+    ASSERT_GT(server.port(), 0);
+    auto ra = service(server.base());
+    ASSERT_EQ(ra->download("sound/fr"), R"({"r":"start"})");
+    const auto recs = records_until_end(queue);
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ(recs.back().get_string("status"), "error");
+    EXPECT_EQ(recs.back().get_string("reason"), c.reason);
+    ra->wait_idle();
+    EXPECT_EQ(installed_tree(), before);
+    EXPECT_TRUE(staging_empty());
+    EXPECT_FALSE(fs::exists(data / "escape.ogg"));
+  }
+}
+
+TEST_F(RemoteAssets, CancelMidwayLeavesTheInstalledPackUntouched) {
+  {
+    auto folder = service(source.string());
+    install(*folder, "sound/fr");
+  }
+  const auto before = installed_tree();
+  write_source(source, {french(2), german()});
+  http_server server(source, {"--slow", "sound/fr/intro_cat.ogg"});
+  ASSERT_GT(server.port(), 0);
+  auto ra = service(server.base());
+  ASSERT_EQ(ra->download("sound/fr"), R"({"r":"start"})");
+
+  // Wait until bytes of the slow file have arrived, then cancel.
+  bool midway = false;
+  std::vector<engine::service_record> recs;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!midway && std::chrono::steady_clock::now() < deadline) {
+    for (auto& r : queue.take_all()) {
+      const auto got = r.get_number("downloaded_size");
+      if (got && *got > 0) midway = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(midway);
+  ra->cancel();
+  recs = records_until_end(queue);
+  ASSERT_FALSE(recs.empty());
+  EXPECT_EQ(recs.back().get_string("status"), "error");
+  EXPECT_EQ(recs.back().get_string("reason"), "cancelled");
+  ra->wait_idle();
+  EXPECT_EQ(installed_tree(), before);
+  EXPECT_TRUE(staging_empty());
+}
+
+TEST_F(RemoteAssets, UnreachableHttpSource) {
+  // A port that nothing listens on: the server is gone by the time the service asks.
+  std::string base;
+  {
+    http_server server(source);
+    base = server.base();
+  }
+  auto ra = service(base);
+  ra->wait_idle();  // the index probe has given up
+  EXPECT_FALSE(ra->source_reachable());
+  EXPECT_TRUE(listing(*ra).empty());
+  ASSERT_EQ(ra->download("sound/fr"), R"({"r":"start"})");
+  const auto recs = records_until_end(queue);
+  ASSERT_FALSE(recs.empty());
+  EXPECT_EQ(recs.back().get_string("status"), "error");
+  EXPECT_EQ(recs.back().get_string("reason"), "index");
+}
+
+TEST_F(RemoteAssets, LeftoverStagingIsClearedAtStart) {
+  write_bytes(data / engine::services::PACK_STAGING_DIR / "sound_fr-1-0/half.ogg", "half");
+  auto ra = service(source.string());
+  EXPECT_TRUE(staging_empty());
+}
+
+}  // namespace
