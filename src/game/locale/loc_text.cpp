@@ -42,6 +42,14 @@ void ums_scr_change_loc(std::vector<std::string>& loc_val, std::string_view curr
   loc_val.assign(l.texts.begin(), l.texts.end());
 }
 
+void ums_scr_loc_text(const game_globals& g, std::vector<std::string>& loc_key, std::vector<std::string>& loc_val) {
+  ums_scr_loc_text(loc_key, loc_val, g.current_mod);
+}
+
+void ums_scr_change_loc(const game_globals& g, std::vector<std::string>& loc_val) {
+  ums_scr_change_loc(loc_val, g.current_mod);
+}
+
 std::string ums_get_loc_text(const std::vector<std::string>& loc_key, const std::vector<std::string>& loc_val,
                              std::string_view key) {
   const auto it = std::find(loc_key.begin(), loc_key.end(), key);

@@ -26,6 +26,9 @@ void ums_scr_loc_text(std::vector<std::string>& loc_key, std::vector<std::string
                       std::string_view current_mod);
 // Discards `loc_val` and fills it anew for `current_mod`; `loc_key` is not touched.
 void ums_scr_change_loc(std::vector<std::string>& loc_val, std::string_view current_mod);
+// The same for the game's `current_mod`.
+void ums_scr_loc_text(const game_globals& g, std::vector<std::string>& loc_key, std::vector<std::string>& loc_val);
+void ums_scr_change_loc(const game_globals& g, std::vector<std::string>& loc_val);
 // The text at the key's position of `loc_val`. A key that is not in `loc_key` (no caller passes one) is
 // logged and gives UNDEFINED_STRING, which renders visibly instead of leaving a blank button.
 std::string ums_get_loc_text(const std::vector<std::string>& loc_key, const std::vector<std::string>& loc_val,

@@ -2,6 +2,8 @@
 // independently of the table (one line a text: code, key, text, tab-separated), and the English fallback.
 #include "game/locale/loc_text.hpp"
 
+#include "game/globals.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -85,6 +87,17 @@ TEST(LocText, ChangingTheLanguageReplacesTextsAndKeepsKeys) {
   game::ums_scr_change_loc(loc_val, "zh");
   EXPECT_EQ(game::ums_get_loc_text(loc_key, loc_val, "rate_it"), "請給我們評價吧!");
   EXPECT_EQ(loc_val.size(), loc_key.size());
+}
+
+TEST(LocText, TheGamesCurrentLanguageChoosesTheTexts) {
+  game::game_globals g;  // a first start: no language chosen yet
+  std::vector<std::string> loc_key, loc_val;
+  game::ums_scr_loc_text(g, loc_key, loc_val);
+  EXPECT_EQ(game::ums_get_loc_text(loc_key, loc_val, "yes"), "Yes");
+  g.current_mod = "tr";
+  game::ums_scr_change_loc(g, loc_val);
+  EXPECT_EQ(game::ums_get_loc_text(loc_key, loc_val, "yes"), "Evet");
+  EXPECT_EQ(game::get_text(g, "exit"), "Undefined string!");
 }
 
 TEST(LocText, UnknownKeyOfTheListsGivesTheUndefinedText) {
