@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/gfx/blend_kernels.hpp"
+#include "engine/gfx/shader.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -53,29 +54,38 @@ inline void blend_one(const blend_state& st, const uint8_t* s, uint8_t* d) {
   if (st.mask.a) d[3] = out[3];
 }
 
-inline void over_premul_one(const uint8_t* s, uint8_t* d) {
-  const uint32_t a = s[3], ia = 255 - a;
-  d[0] = uint8_t(div255(s[0] * 255u + d[0] * ia));
-  d[1] = uint8_t(div255(s[1] * 255u + d[1] * ia));
-  d[2] = uint8_t(div255(s[2] * 255u + d[2] * ia));
-  d[3] = uint8_t(div255(a * a + d[3] * ia));
+// One pixel of the normal blend from a 16-bit premultiplied source (see blend_kernels.hpp).
+inline void over_premul_one(const uint16_t* s, uint8_t* d) {
+  const uint32_t a = s[3], ia = a >= 32512 ? 0 : 32512 - a;
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t sum = s[c] + (d[c] * ia + 127) / 255;
+    d[c] = uint8_t(std::min<uint32_t>(255, (sum * 2 + 127) / 255));
+  }
+  const uint32_t sum = (a * a * 2 + 32512) / 65025 + (d[3] * ia + 127) / 255;
+  d[3] = uint8_t(std::min<uint32_t>(255, (sum * 2 + 127) / 255));
 }
 
 #if defined(__SSE2__)
-// Two pixels at a time in 16-bit lanes: s (premultiplied) and d (straight), both unpacked.
+// Two pixels in 16-bit lanes: s premultiplied (16-bit), d straight (unpacked to 16 bits).
 inline __m128i over2(__m128i s, __m128i d) {
-  const __m128i c255 = _mm_set1_epi16(255);
   const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   __m128i a = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
   a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
-  const __m128i ia = _mm_sub_epi16(c255, a);
-  // Colour lanes multiply by 255, the alpha lane by A (so it gives A·A).
-  const __m128i k = _mm_or_si128(_mm_and_si128(alpha_lanes, a), _mm_andnot_si128(alpha_lanes, c255));
-  __m128i x = _mm_add_epi16(_mm_mullo_epi16(s, k), _mm_mullo_epi16(d, ia));
-  // round(x / 255) = ((x + 128) · 257) >> 16 for x <= 65025.
-  x = _mm_add_epi16(x, _mm_set1_epi16(128));
-  return _mm_mulhi_epu16(x, _mm_set1_epi16(257));
+  const __m128i ia = _mm_subs_epu16(_mm_set1_epi16(32512), a);
+  // d·(1 − A) in source units: (d·256 · ia·2) >> 16 = d·ia / 128, then · 128/255.
+  __m128i t = _mm_mulhi_epu16(_mm_slli_epi16(d, 8), _mm_slli_epi16(ia, 1));
+  t = _mm_mulhi_epu16(t, _mm_set1_epi16(int16_t(32897)));
+  // The alpha lane's source term is A·A: (2a)² >> 16 = a² / 16384, then · 16384 / 32512.5.
+  __m128i aa = _mm_mulhi_epu16(_mm_slli_epi16(a, 1), _mm_slli_epi16(a, 1));
+  aa = _mm_mulhi_epu16(aa, _mm_set1_epi16(int16_t(33025)));
+  const __m128i src = _mm_or_si128(_mm_andnot_si128(alpha_lanes, s), _mm_and_si128(alpha_lanes, aa));
+  const __m128i sum = _mm_add_epi16(src, t);
+  // Back to 8-bit levels, rounded: (sum + 64) / 127.5.
+  return _mm_mulhi_epu16(_mm_add_epi16(sum, _mm_set1_epi16(64)), _mm_set1_epi16(514));
 }
+
+// Opaque premultiplied to straight levels, rounded.
+inline __m128i levels(__m128i s) { return _mm_mulhi_epu16(_mm_add_epi16(s, _mm_set1_epi16(64)), _mm_set1_epi16(514)); }
 #endif
 
 }  // namespace
@@ -96,6 +106,56 @@ void blend_span(const blend_state& s, const uint8_t* src, uint8_t* dst, int n) {
   for (int i = 0; i < n; ++i) blend_one(s, src + i * 4, dst + i * 4);
 }
 
+namespace {
+
+inline float factor_f(blend_factor f, const float* s, const float* d, int c) {
+  switch (f) {
+    case blend_factor::zero: return 0;
+    case blend_factor::one: return 1;
+    case blend_factor::src_colour: return s[c];
+    case blend_factor::inv_src_colour: return 1 - s[c];
+    case blend_factor::src_alpha: return s[3];
+    case blend_factor::inv_src_alpha: return 1 - s[3];
+    case blend_factor::dest_alpha: return d[3];
+    case blend_factor::inv_dest_alpha: return 1 - d[3];
+    case blend_factor::dest_colour: return d[c];
+    case blend_factor::inv_dest_colour: return 1 - d[c];
+    case blend_factor::src_alpha_saturate: return c == 3 ? 1 : std::min(s[3], 1 - d[3]);
+  }
+  return 0;
+}
+
+inline uint8_t level(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return uint8_t(v * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+void blend_span_float(const blend_state& st, const float4* src, uint8_t* dst, int n) {
+  const bool m[4] = {st.mask.r, st.mask.g, st.mask.b, st.mask.a};
+  for (int i = 0; i < n; ++i) {
+    uint8_t* d8 = dst + size_t(i) * 4;
+    const float4& q = src[i];
+    float s[4] = {q.r, q.g, q.b, q.a};
+    for (float& v : s) v = v > 0 ? (v < 1 ? v : 1) : 0;  // NaN from a shader becomes 0
+    const float d[4] = {d8[0] / 255.0f, d8[1] / 255.0f, d8[2] / 255.0f, d8[3] / 255.0f};
+    uint8_t out[4];
+    for (int c = 0; c < 4; ++c) {
+      if (!st.enabled) {
+        out[c] = level(s[c]);
+        continue;
+      }
+      const blend_factor fs = c == 3 ? st.mode.src_alpha : st.mode.src_colour;
+      const blend_factor fd = c == 3 ? st.mode.dst_alpha : st.mode.dst_colour;
+      out[c] = level(s[c] * factor_f(fs, s, d, c) + d[c] * factor_f(fd, s, d, c));
+    }
+    for (int c = 0; c < 4; ++c)
+      if (m[c]) d8[c] = out[c];
+  }
+}
+
 void copy_span(const uint8_t* src, uint8_t* dst, int n) {
   if (n > 0) std::memmove(dst, src, size_t(n) * 4);
 }
@@ -106,57 +166,60 @@ void fill_span(const uint8_t c[4], uint8_t* dst, int n) {
   for (int i = 0; i < n; ++i) std::memcpy(dst + i * 4, &v, 4);
 }
 
-void over_premul_span(const uint8_t* src, uint8_t* dst, int n) {
+void over_premul_span(const uint16_t* src, uint8_t* dst, int n) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
-  const __m128i amask = _mm_set1_epi32(int(0xff000000u));
+  const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i one = _mm_and_si128(alpha_lanes, _mm_set1_epi16(int16_t(PM_ONE)));
   for (; i + 4 <= n; i += 4) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
-    const __m128i sa = _mm_and_si128(s, amask);
-    const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(sa, amask));
-    if (opaque == 0xffff) {
-      // Opaque premultiplied = straight: the source replaces the target.
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), s);
+    const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+    const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4 + 8));
+    const __m128i a0 = _mm_and_si128(s0, alpha_lanes), a1 = _mm_and_si128(s1, alpha_lanes);
+    const bool opaque = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a0, one), _mm_cmpeq_epi16(a1, one))) == 0xffff;
+    uint8_t* d = dst + i * 4;
+    if (opaque) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(levels(s0), levels(s1)));
       continue;
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xffff) continue;
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i * 4));
-    const __m128i lo = over2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-    const __m128i hi = over2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), _mm_packus_epi16(lo, hi));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(a0, a1), zero)) == 0xffff) continue;
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i lo = over2(s0, _mm_unpacklo_epi8(dv, zero));
+    const __m128i hi = over2(s1, _mm_unpackhi_epi8(dv, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
   }
 #endif
   for (; i < n; ++i) {
-    const uint8_t* s = src + i * 4;
-    if (s[3] == 255) {
-      std::memcpy(dst + i * 4, s, 4);
-    } else if (s[3] != 0) {
-      over_premul_one(s, dst + i * 4);
-    }
+    const uint16_t* s = src + i * 4;
+    if (s[3] != 0) over_premul_one(s, dst + i * 4);
   }
 }
 
-void over_const_span(const uint8_t src[4], uint8_t* dst, int n) {
-  if (src[3] == 255) {
-    fill_span(src, dst, n);
+void over_const_span(const uint16_t src[4], uint8_t* dst, int n) {
+  if (src[3] == 0) return;
+  if (src[3] == PM_ONE) {
+    const uint8_t c[4] = {uint8_t((src[0] * 2 + 127) / 255), uint8_t((src[1] * 2 + 127) / 255),
+                          uint8_t((src[2] * 2 + 127) / 255), 255};
+    fill_span(c, dst, n);
     return;
   }
-  if (src[3] == 0) return;
   int i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
-  uint32_t v;
-  std::memcpy(&v, src, 4);
-  const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(v)), zero);
+  const __m128i s = _mm_setr_epi16(int16_t(src[0]), int16_t(src[1]), int16_t(src[2]), int16_t(src[3]),
+                                   int16_t(src[0]), int16_t(src[1]), int16_t(src[2]), int16_t(src[3]));
   for (; i + 4 <= n; i += 4) {
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i * 4));
-    const __m128i lo = over2(s16, _mm_unpacklo_epi8(d, zero));
-    const __m128i hi = over2(s16, _mm_unpackhi_epi8(d, zero));
+    const __m128i lo = over2(s, _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = over2(s, _mm_unpackhi_epi8(d, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), _mm_packus_epi16(lo, hi));
   }
 #endif
   for (; i < n; ++i) over_premul_one(src, dst + i * 4);
+}
+
+void copy_opaque_span(const uint16_t* src, uint8_t* dst, int n) {
+  for (int i = 0; i < n * 4; ++i) dst[i] = uint8_t(std::min<uint32_t>(255, (src[i] * 2u + 127) / 255));
 }
 
 }  // namespace engine::gfx

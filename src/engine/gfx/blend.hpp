@@ -58,6 +58,10 @@ struct blend_state {
 
 // Blends n source pixels (straight RGBA8, 4 bytes each) onto n target pixels in place.
 void blend_span(const blend_state& s, const uint8_t* src, uint8_t* dst, int n);
+// The same from float sources (straight, 0..1, clamped here), rounded once at the end: the generic path's
+// form, so a filtered or shaded source is not rounded to 8 bits before it is multiplied by a factor.
+struct float4;
+void blend_span_float(const blend_state& s, const float4* src, uint8_t* dst, int n);
 // One pixel, the plain way (the reference the span paths are checked against uses the same equation in float).
 rgba8 blend_pixel(const blend_state& s, rgba8 src, rgba8 dst);
 

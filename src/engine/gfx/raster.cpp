@@ -293,8 +293,8 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
     if (copy) {
       fill_span(c8, d, n);
     } else {
-      const uint8_t pm[4] = {uint8_t(div255(c8[0] * c8[3])), uint8_t(div255(c8[1] * c8[3])),
-                             uint8_t(div255(c8[2] * c8[3])), c8[3]};
+      uint16_t pm[4];
+      premultiply16(c8, pm);
       over_const_span(pm, d, n);
     }
     return;
@@ -319,30 +319,30 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
     shade_generic(dst, s, p);
     return;
   }
-  buf_.resize(size_t(n) * 4);
+  buf16_.resize(size_t(n) * 4);
+  uint16_t* b = buf16_.data();
   if (!p.bilinear) {
-    sample_nearest(t, s.u, s.v, s.dudx, s.dvdx, n, tint, buf_.data());
+    sample_nearest(t, s.u, s.v, s.dudx, s.dvdx, n, tint, b);
   } else if (s.dvdx == 0) {
-    sample_bilinear_row(t, s.u, s.v, s.dudx, n, tint, buf_.data(), scratch_);
+    sample_bilinear_row(t, s.u, s.v, s.dudx, n, tint, b, scratch_);
   } else {
-    sample_bilinear(t, s.u, s.v, s.dudx, s.dvdx, n, tint, buf_.data());
+    sample_bilinear(t, s.u, s.v, s.dudx, s.dvdx, n, tint, b);
   }
   if (normal) {
-    over_premul_span(buf_.data(), d, n);
+    over_premul_span(b, d, n);
   } else {
-    copy_span(buf_.data(), d, n);
+    copy_opaque_span(b, d, n);
   }
 }
 
 void rasteriser::shade_generic(pixmap& dst, const span& s, const paint& p) {
   const int n = s.x1 - s.x0 + 1;
-  buf_.resize(size_t(n) * 4);
+  fbuf_.resize(size_t(n));
   const float tw = p.tex ? float(p.tex->w) : 1.0f, th = p.tex ? float(p.tex->h) : 1.0f;
   for (int i = 0; i < n; ++i) {
     const double u = s.u + s.dudx * i, v = s.v + s.dvdx * i;
     const float4 c = s.flat_colour ? s.c : add_scaled(s.c, s.dcdx, float(i));
     const float4 texel = p.tex ? sample_exact(*p.tex, u, v, p.bilinear) : float4{1, 1, 1, 1};
-    float4 out;
     if (p.program) {
       fragment f;
       f.x = float(s.x0 + i) + 0.5f;
@@ -351,17 +351,12 @@ void rasteriser::shade_generic(pixmap& dst, const span& s, const paint& p) {
       f.v = float(v) / th;
       f.colour = c;
       f.texel = texel;
-      out = (*p.program)(f, *p.inputs);
+      fbuf_[size_t(i)] = (*p.program)(f, *p.inputs);
     } else {
-      out = {texel.r * c.r, texel.g * c.g, texel.b * c.b, texel.a * c.a};
+      fbuf_[size_t(i)] = {texel.r * c.r, texel.g * c.g, texel.b * c.b, texel.a * c.a};
     }
-    uint8_t* o = buf_.data() + size_t(i) * 4;
-    o[0] = to8(out.r);
-    o[1] = to8(out.g);
-    o[2] = to8(out.b);
-    o[3] = to8(out.a);
   }
-  blend_span(p.blend, buf_.data(), dst.row(s.y) + size_t(s.x0) * 4, n);
+  blend_span_float(p.blend, fbuf_.data(), dst.row(s.y) + size_t(s.x0) * 4, n);
 }
 
 }  // namespace engine::gfx

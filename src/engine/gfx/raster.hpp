@@ -57,6 +57,8 @@ class rasteriser {
   void shade_generic(pixmap& dst, const span& s, const paint& p);
 
   std::vector<uint8_t> buf_;
+  std::vector<uint16_t> buf16_;
+  std::vector<float4> fbuf_;
   std::vector<uint16_t> scratch_;
 };
 

@@ -24,19 +24,11 @@ premul_tex make_premul(const pixmap& src) {
   bool opaque = true;
   for (int y = -1; y <= src.h; ++y) {
     const uint8_t* s = src.row(std::clamp(y, 0, src.h - 1));
-    uint8_t* d = const_cast<uint8_t*>(t.texel(-1, y));
+    uint16_t* d = const_cast<uint16_t*>(t.texel(-1, y));
     for (int x = -1; x <= src.w; ++x, d += 4) {
       const uint8_t* p = s + size_t(std::clamp(x, 0, src.w - 1)) * 4;
-      const uint32_t a = p[3];
-      if (a == 255) {
-        std::memcpy(d, p, 4);
-      } else {
-        opaque = false;
-        d[0] = uint8_t(div255(p[0] * a));
-        d[1] = uint8_t(div255(p[1] * a));
-        d[2] = uint8_t(div255(p[2] * a));
-        d[3] = uint8_t(a);
-      }
+      if (p[3] != 255) opaque = false;
+      premultiply16(p, d);
     }
   }
   t.opaque = opaque;
@@ -60,106 +52,91 @@ span_tint make_tint(float r, float g, float b, float a) {
 
 namespace {
 
-// 16.16 fixed point of (c − 0.5) texels, shifted so that >> 8 rounds to the nearest 1/256.
-inline uint32_t fixed_start(double c) { return uint32_t(int32_t(std::lround((c - 0.5) * 65536.0)) + 128); }
+// 16.16 fixed point of (c − 0.5) texels, offset so that >> 8 rounds to the nearest 1/256.
+inline uint32_t fixed_start(double c) { return uint32_t(int32_t(std::lround((c - 0.5) * 65536.0))) + 128u; }
 inline uint32_t fixed_step(double d) { return uint32_t(int32_t(std::lround(d * 65536.0))); }
 
-// Scalar bilinear of four premultiplied texels with 8-bit weights; out premultiplied, tinted, P <= A.
-inline void bilerp_scalar(const premul_tex& t, int ix, int iy, int fx, int fy, const span_tint& tint,
-                          uint8_t* out) {
-  const uint8_t* p00 = t.texel(ix, iy);
-  const uint8_t* p01 = p00 + 4;
-  const uint8_t* p10 = p00 + size_t(t.stride) * 4;
-  const uint8_t* p11 = p10 + 4;
-  const uint32_t w00 = uint32_t((256 - fx) * (256 - fy)), w01 = uint32_t(fx * (256 - fy));
-  const uint32_t w10 = uint32_t((256 - fx) * fy), w11 = uint32_t(fx * fy);
-  uint32_t v[4];
-  for (int c = 0; c < 4; ++c) {
-    const uint32_t acc = p00[c] * w00 + p01[c] * w01 + p10[c] * w10 + p11[c] * w11;  // scale 65536
-    v[c] = (acc + 32768) >> 16;
-    if (!tint.identity) v[c] = (v[c] * tint.m[c] + 32767) / 65535;
-  }
-  for (int c = 0; c < 3; ++c) out[c] = uint8_t(std::min(v[c], v[3]));
-  out[3] = uint8_t(v[3]);
+// Tint (x · m / 65536) and the premultiplied invariant colour <= alpha, one pixel.
+inline void finish_scalar(uint32_t v[4], const span_tint& tint, uint16_t* out) {
+  if (!tint.identity)
+    for (int c = 0; c < 4; ++c) v[c] = (v[c] * uint32_t(tint.m[c]) + 32768) >> 16;
+  for (int c = 0; c < 3; ++c) out[c] = uint16_t(std::min(v[c], v[3]));
+  out[3] = uint16_t(v[3]);
 }
+
+#if defined(__SSE2__)
+inline __m128i finish_simd(__m128i acc32, int shift, const span_tint& tint, __m128i m) {
+  __m128i v16 = _mm_packs_epi32(acc32, acc32);
+  (void)shift;
+  if (!tint.identity) v16 = _mm_mulhi_epu16(v16, m);
+  const __m128i av = _mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3));
+  return _mm_min_epi16(v16, av);
+}
+#endif
 
 }  // namespace
 
 void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, double dvdx, int n,
-                     const span_tint& tint, uint8_t* out) {
+                     const span_tint& tint, uint16_t* out) {
   uint32_t U = fixed_start(u0), V = fixed_start(v0);
   const uint32_t dU = fixed_step(dudx), dV = fixed_step(dvdx);
   const int maxx = t.w - 1, maxy = t.h - 1;
-  int i = 0;
+  const size_t row = size_t(t.stride) * 4;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
   const __m128i m = _mm_setr_epi16(int16_t(tint.m[0]), int16_t(tint.m[1]), int16_t(tint.m[2]),
                                    int16_t(tint.m[3]), 0, 0, 0, 0);
-  for (; i < n; ++i, U += dU, V += dV) {
+  const __m128i half = _mm_set1_epi32(8192);
+  for (int i = 0; i < n; ++i, U += dU, V += dV) {
     const int qx = int32_t(U) >> 8, qy = int32_t(V) >> 8;
     const int ix = std::clamp(qx >> 8, -1, maxx), iy = std::clamp(qy >> 8, -1, maxy);
     const int fx = qx & 255, fy = qy & 255;
-    const uint8_t* r0 = t.texel(ix, iy);
-    const uint8_t* r1 = r0 + size_t(t.stride) * 4;
-    // Weights halved to fit signed 16 bits (sum 32768; the single 32768 is held at 32767).
-    const int wt0 = std::min(32767, ((256 - fx) * (256 - fy)) >> 1), wt1 = (fx * (256 - fy)) >> 1;
-    const int wb0 = ((256 - fx) * fy) >> 1, wb1 = (fx * fy) >> 1;
-    const __m128i a0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
-    const __m128i a1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1));
-    // [c00 c01] pairs per channel, 16-bit.
-    const __m128i t0 = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a0, _mm_srli_si128(a0, 4)), zero);
-    const __m128i t1 = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a1, _mm_srli_si128(a1, 4)), zero);
-    const __m128i w0 = _mm_set1_epi32(int(uint32_t(wt0) | uint32_t(wt1) << 16));
-    const __m128i w1 = _mm_set1_epi32(int(uint32_t(wb0) | uint32_t(wb1) << 16));
-    __m128i acc = _mm_add_epi32(_mm_madd_epi16(t0, w0), _mm_madd_epi16(t1, w1));  // scale 32768
-    __m128i v16;
-    if (tint.identity) {
-      acc = _mm_srli_epi32(_mm_add_epi32(acc, _mm_set1_epi32(16384)), 15);
-      v16 = _mm_packs_epi32(acc, acc);
-    } else {
-      // Keep 7 extra bits through the tint multiply: scale 128, then (v·m) >> 16, then round off the 7 bits.
-      acc = _mm_srli_epi32(_mm_add_epi32(acc, _mm_set1_epi32(128)), 8);
-      v16 = _mm_mulhi_epu16(_mm_packs_epi32(acc, acc), m);
-      v16 = _mm_srli_epi16(_mm_add_epi16(v16, _mm_set1_epi16(64)), 7);
-    }
-    // A filtered premultiplied colour never exceeds its alpha; rounding could nudge it past by one.
-    const __m128i av = _mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3));
-    v16 = _mm_min_epi16(v16, av);
-    const int px = _mm_cvtsi128_si32(_mm_packus_epi16(v16, v16));
-    std::memcpy(out + size_t(i) * 4, &px, 4);
+    const uint16_t* r0 = t.texel(ix, iy);
+    // Weights at scale 16384 (the 8-bit products shifted by 2) keep each madd below 2^31.
+    const int w00 = ((256 - fx) * (256 - fy)) >> 2, w01 = (fx * (256 - fy)) >> 2;
+    const int w10 = ((256 - fx) * fy) >> 2, w11 = (fx * fy) >> 2;
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + row));
+    // [c(ix) c(ix+1)] pairs per channel.
+    const __m128i t0 = _mm_unpacklo_epi16(a0, _mm_srli_si128(a0, 8));
+    const __m128i t1 = _mm_unpacklo_epi16(a1, _mm_srli_si128(a1, 8));
+    const __m128i k0 = _mm_set1_epi32(int(uint32_t(w00) | uint32_t(w01) << 16));
+    const __m128i k1 = _mm_set1_epi32(int(uint32_t(w10) | uint32_t(w11) << 16));
+    __m128i acc = _mm_add_epi32(_mm_madd_epi16(t0, k0), _mm_madd_epi16(t1, k1));
+    acc = _mm_srli_epi32(_mm_add_epi32(acc, half), 14);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(i) * 4), finish_simd(acc, 14, tint, m));
   }
 #else
-  for (; i < n; ++i, U += dU, V += dV) {
+  for (int i = 0; i < n; ++i, U += dU, V += dV) {
     const int qx = int32_t(U) >> 8, qy = int32_t(V) >> 8;
     const int ix = std::clamp(qx >> 8, -1, maxx), iy = std::clamp(qy >> 8, -1, maxy);
-    bilerp_scalar(t, ix, iy, qx & 255, qy & 255, tint, out + size_t(i) * 4);
+    const int fx = qx & 255, fy = qy & 255;
+    const uint16_t* p00 = t.texel(ix, iy);
+    const uint16_t* p10 = p00 + row;
+    const uint32_t w00 = uint32_t((256 - fx) * (256 - fy)) >> 2, w01 = uint32_t(fx * (256 - fy)) >> 2;
+    const uint32_t w10 = uint32_t((256 - fx) * fy) >> 2, w11 = uint32_t(fx * fy) >> 2;
+    uint32_t v[4];
+    for (int c = 0; c < 4; ++c) v[c] = (p00[c] * w00 + p00[c + 4] * w01 + p10[c] * w10 + p10[c + 4] * w11 + 8192) >> 14;
+    finish_scalar(v, tint, out + size_t(i) * 4);
   }
 #endif
 }
 
 void sample_nearest(const premul_tex& t, double u0, double v0, double dudx, double dvdx, int n,
-                    const span_tint& tint, uint8_t* out) {
+                    const span_tint& tint, uint16_t* out) {
   // Nearest picks the texel the sample point lies in: floor(u), not rounding about texel centres.
-  uint32_t U = uint32_t(int32_t(std::lround(u0 * 65536.0 - 0.5))), V = uint32_t(int32_t(std::lround(v0 * 65536.0 - 0.5)));
+  uint32_t U = uint32_t(int32_t(std::lround(u0 * 65536.0))), V = uint32_t(int32_t(std::lround(v0 * 65536.0)));
   const uint32_t dU = fixed_step(dudx), dV = fixed_step(dvdx);
   const int maxx = t.w - 1, maxy = t.h - 1;
   for (int i = 0; i < n; ++i, U += dU, V += dV) {
     const int ix = std::clamp(int32_t(U) >> 16, 0, maxx), iy = std::clamp(int32_t(V) >> 16, 0, maxy);
-    const uint8_t* p = t.texel(ix, iy);
-    uint8_t* o = out + size_t(i) * 4;
-    if (tint.identity) {
-      std::memcpy(o, p, 4);
-    } else {
-      uint32_t v[4];
-      for (int c = 0; c < 4; ++c) v[c] = (p[c] * uint32_t(tint.m[c]) + 32767) / 65535;
-      for (int c = 0; c < 3; ++c) o[c] = uint8_t(std::min(v[c], v[3]));
-      o[3] = uint8_t(v[3]);
-    }
+    const uint16_t* p = t.texel(ix, iy);
+    uint32_t v[4] = {p[0], p[1], p[2], p[3]};
+    finish_scalar(v, tint, out + size_t(i) * 4);
   }
 }
 
 void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, int n, const span_tint& tint,
-                         uint8_t* out, std::vector<uint16_t>& scratch) {
+                         uint16_t* out, std::vector<uint16_t>& scratch) {
 #if !defined(__SSE2__)
   sample_bilinear(t, u0, v, dudx, 0.0, n, tint, out);
   (void)scratch;
@@ -168,7 +145,7 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
   int iy, fy;
   subtexel(v, iy, fy);
   iy = std::clamp(iy, -1, t.h - 1);
-  // Source columns the span touches, with the border texels either side.
+  // Source columns the span touches, with a texel of slack either side (clamped to the border).
   const double ua = u0, ub = u0 + dudx * (n - 1);
   int c0, c1, f;
   subtexel(std::min(ua, ub), c0, f);
@@ -177,29 +154,30 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
   c1 = std::clamp(c1 + 2, -1, t.w);
   const int cols = c1 - c0 + 1;
   scratch.resize(size_t(cols) * 4 + 8);
-  // Vertical pass: 16-bit premultiplied values at scale 256 / 2 = 128 (fits signed 16 bits).
+  // Vertical pass, two texels at a time: rows interleaved per channel, one madd per texel.
   {
-    const uint8_t* r0 = t.texel(c0, iy);
-    const uint8_t* r1 = r0 + size_t(t.stride) * 4;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i w0 = _mm_set1_epi16(int16_t(256 - fy)), w1 = _mm_set1_epi16(int16_t(fy));
+    const uint16_t* r0 = t.texel(c0, iy);
+    const uint16_t* r1 = r0 + size_t(t.stride) * 4;
+    const __m128i w = _mm_set1_epi32(int(uint32_t(256 - fy) | uint32_t(fy) << 16));
+    const __m128i half = _mm_set1_epi32(128);
     int k = 0;
     for (; k + 2 <= cols; k += 2) {
-      const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + k * 4)), zero);
-      const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + k * 4)), zero);
-      // (a(256 − fy) + b fy) / 2 without overflow: both products <= 65280, so average via mulhi trick.
-      __m128i s = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(a, w0), 1), _mm_srli_epi16(_mm_mullo_epi16(b, w1), 1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch.data() + size_t(k) * 4), s);
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + k * 4));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + k * 4));
+      const __m128i lo = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w), half), 8);
+      const __m128i hi = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), w), half), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch.data() + size_t(k) * 4), _mm_packs_epi32(lo, hi));
     }
     for (; k < cols; ++k)
       for (int c = 0; c < 4; ++c)
-        scratch[size_t(k) * 4 + c] = uint16_t(((r0[k * 4 + c] * (256 - fy)) >> 1) + ((r1[k * 4 + c] * fy) >> 1));
+        scratch[size_t(k) * 4 + c] =
+            uint16_t((r0[k * 4 + c] * uint32_t(256 - fy) + r1[k * 4 + c] * uint32_t(fy) + 128) >> 8);
   }
-  // Horizontal pass.
   uint32_t U = fixed_start(u0);
   const uint32_t dU = fixed_step(dudx);
   const __m128i m = _mm_setr_epi16(int16_t(tint.m[0]), int16_t(tint.m[1]), int16_t(tint.m[2]),
                                    int16_t(tint.m[3]), 0, 0, 0, 0);
+  const __m128i half = _mm_set1_epi32(128);
   const uint16_t* base = scratch.data();
   for (int i = 0; i < n; ++i, U += dU) {
     const int qx = int32_t(U) >> 8;
@@ -208,20 +186,8 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + size_t(ix - c0) * 4));
     const __m128i pairs = _mm_unpacklo_epi16(p, _mm_srli_si128(p, 8));
     const __m128i w = _mm_set1_epi32(int(uint32_t(256 - fx) | uint32_t(fx) << 16));
-    __m128i acc = _mm_madd_epi16(pairs, w);  // scale 128 · 256 = 32768
-    __m128i v16;
-    if (tint.identity) {
-      acc = _mm_srli_epi32(_mm_add_epi32(acc, _mm_set1_epi32(16384)), 15);
-      v16 = _mm_packs_epi32(acc, acc);
-    } else {
-      acc = _mm_srli_epi32(_mm_add_epi32(acc, _mm_set1_epi32(128)), 8);
-      v16 = _mm_mulhi_epu16(_mm_packs_epi32(acc, acc), m);
-      v16 = _mm_srli_epi16(_mm_add_epi16(v16, _mm_set1_epi16(64)), 7);
-    }
-    const __m128i av = _mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3));
-    v16 = _mm_min_epi16(v16, av);
-    const int px = _mm_cvtsi128_si32(_mm_packus_epi16(v16, v16));
-    std::memcpy(out + size_t(i) * 4, &px, 4);
+    const __m128i acc = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, w), half), 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(i) * 4), finish_simd(acc, 8, tint, m));
   }
 #endif
 }
@@ -236,14 +202,20 @@ float4 sample_exact(const pixmap& t, double u, double v, bool bilinear) {
     p[2] = q[2] / 255.0 * a;
     p[3] = a;
   };
+  // A sample that lands on one texel returns it as stored, colour of transparent texels included.
+  auto stored = [&](int x, int y) {
+    const uint8_t* q = t.row(std::clamp(y, 0, t.h - 1)) + size_t(std::clamp(x, 0, t.w - 1)) * 4;
+    return float4{q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, q[3] / 255.0f};
+  };
   double acc[4] = {0, 0, 0, 0};
   if (!bilinear) {
     const double cu = std::clamp(u, -1.0, double(t.w) + 1), cv = std::clamp(v, -1.0, double(t.h) + 1);
-    texel(int(std::floor(cu)), int(std::floor(cv)), acc);
+    return stored(int(std::floor(cu)), int(std::floor(cv)));
   } else {
     int ix, iy, fx, fy;
     subtexel(std::clamp(u, -1.0, double(t.w) + 1), ix, fx);
     subtexel(std::clamp(v, -1.0, double(t.h) + 1), iy, fy);
+    if (fx == 0 && fy == 0) return stored(ix, iy);
     const double wx = fx / 256.0, wy = fy / 256.0;
     const double w[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
     const int ox[4] = {0, 1, 0, 1}, oy[4] = {0, 0, 1, 1};

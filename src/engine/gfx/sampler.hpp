@@ -14,35 +14,35 @@
 
 namespace engine::gfx {
 
-// Premultiplied RGBA8 with a one-texel border copied from the edges, so a bilinear footprint never needs
-// clamping inside the loop.
+// Premultiplied texels, 16 bits a channel (see blend_kernels.hpp for the units), with a one-texel border copied
+// from the edges, so a bilinear footprint never needs clamping inside the loop.
 struct premul_tex {
   int w = 0, h = 0;
   int stride = 0;  // texels per padded row (w + 2)
   bool opaque = false;  // every texel has alpha 255
-  std::vector<uint8_t> px;
+  std::vector<uint16_t> px;
   // Texel (x, y) for x in -1..w, y in -1..h.
-  const uint8_t* texel(int x, int y) const { return px.data() + (size_t(y + 1) * stride + size_t(x + 1)) * 4; }
+  const uint16_t* texel(int x, int y) const { return px.data() + (size_t(y + 1) * stride + size_t(x + 1)) * 4; }
 };
 
 premul_tex make_premul(const pixmap& src);
 
-// Multiplier of a draw's colour (tint × opacity) in 1/65535 steps per channel, for the fast samplers.
+// Multiplier of a draw's colour (tint × opacity) in 1/65536 steps per channel, for the fast samplers.
 struct span_tint {
   uint16_t m[4] = {65535, 65535, 65535, 65535};
   bool identity = true;
 };
 span_tint make_tint(float r, float g, float b, float a);
 
-// Fills n premultiplied pixels sampled along u = u0 + i·dudx, v = v0 + i·dvdx (texel units, at pixel centres).
+// Fills n premultiplied 16-bit pixels sampled along u = u0 + i·dudx, v = v0 + i·dvdx (texel units, at pixel centres).
 void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, double dvdx, int n,
-                     const span_tint& tint, uint8_t* out);
+                     const span_tint& tint, uint16_t* out);
 void sample_nearest(const premul_tex& t, double u0, double v0, double dudx, double dvdx, int n,
-                    const span_tint& tint, uint8_t* out);
+                    const span_tint& tint, uint16_t* out);
 // Bilinear along a row of constant v (axis-aligned scaling): filters vertically once per source texel, then
 // horizontally per pixel. `scratch` is reused between calls.
 void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, int n, const span_tint& tint,
-                         uint8_t* out, std::vector<uint16_t>& scratch);
+                         uint16_t* out, std::vector<uint16_t>& scratch);
 
 // The exact sampler on straight texels: bilinear on premultiplied values in double, back to straight.
 float4 sample_exact(const pixmap& t, double u, double v, bool bilinear);

@@ -1,0 +1,317 @@
+// The renderer's fast and generic paths against the plain reference (reference.hpp) on randomised cases:
+// every blend factor pair, transforms (scale, flips, rotation, sub-pixel positions), tints, opacity, filtering,
+// triangles with per-vertex colour, and shapes. Tolerance: 1 per channel (filtering and premultiplying round
+// at different points in the two).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/gfx/renderer.hpp"
+#include "reference.hpp"
+
+namespace {
+
+using namespace engine::gfx;
+
+constexpr int W = 61, H = 47;
+constexpr int TOL = 1;
+
+const blend_factor ALL_FACTORS[] = {
+    blend_factor::zero,           blend_factor::one,           blend_factor::src_colour,
+    blend_factor::inv_src_colour, blend_factor::src_alpha,     blend_factor::inv_src_alpha,
+    blend_factor::dest_alpha,     blend_factor::inv_dest_alpha, blend_factor::dest_colour,
+    blend_factor::inv_dest_colour, blend_factor::src_alpha_saturate};
+
+// A renderer with one W × H target pushed, holding `background`.
+struct bench_target {
+  renderer r;
+  int target = -1;
+  explicit bench_target(const pixmap& background) {
+    target = r.target_create(W, H);
+    r.push_target(target);
+    const int bg = r.image_create_from_pixels(W, H, background.px.data());
+    r.set_blend_enabled(false);
+    r.draw_image(tex_ref::of_image(bg), 0, 0);
+    r.set_blend_enabled(true);
+  }
+  const pixmap& pixels() const { return *r.target_pixels(target); }
+};
+
+blend_state random_blend(std::mt19937& rng) {
+  std::uniform_int_distribution<int> pick(0, 10), pct(0, 99);
+  blend_state s;
+  const int kind = pct(rng);
+  if (kind < 40) return s;  // normal, the common case and the fastest path
+  if (kind < 50) {
+    s.enabled = false;
+    return s;
+  }
+  s.mode = {ALL_FACTORS[pick(rng)], ALL_FACTORS[pick(rng)], ALL_FACTORS[pick(rng)], ALL_FACTORS[pick(rng)]};
+  if (pct(rng) < 15) s.mask = {pct(rng) < 50, pct(rng) < 50, pct(rng) < 50, pct(rng) < 50};
+  return s;
+}
+
+TEST(fast_paths, every_blend_factor_pair_matches_the_reference_on_one_pixel_draws) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (blend_factor fs : ALL_FACTORS)
+    for (blend_factor fd : ALL_FACTORS)
+      for (int k = 0; k < 40; ++k) {
+        blend_state st;
+        st.mode = {fs, fd, ALL_FACTORS[byte(rng) % 11], ALL_FACTORS[byte(rng) % 11]};
+        const rgba8 s{uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng))};
+        const rgba8 d{uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng))};
+        const rgba8 got = blend_pixel(st, s, d);
+        uint8_t want[4] = {d.r, d.g, d.b, d.a};
+        ref::blend(st, {s.r / 255.0, s.g / 255.0, s.b / 255.0, s.a / 255.0}, want);
+        // 8-bit in, 8-bit out: the integer equation is exact, so no tolerance here.
+        ASSERT_EQ(got, (rgba8{want[0], want[1], want[2], want[3]}))
+            << "factors " << int(fs) << "/" << int(fd) << " alpha " << int(st.mode.src_alpha) << "/"
+            << int(st.mode.dst_alpha);
+      }
+}
+
+TEST(fast_paths, images_match_the_reference_under_random_transforms_tints_and_blends) {
+  std::mt19937 rng(1234);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int iter = 0; iter < 400; ++iter) {
+    SCOPED_TRACE("case " + std::to_string(iter));
+    const pixmap background = ref::random_pixels(rng, W, H);
+    bench_target t(background);
+    const int tw = 1 + int(unit(rng) * 30), th = 1 + int(unit(rng) * 30);
+    const pixmap tex = ref::random_sprite(rng, tw, th);
+    const int img = t.r.image_create_from_pixels(tw, th, tex.px.data(), float(unit(rng) * tw), float(unit(rng) * th));
+    const blend_state st = random_blend(rng);
+    const bool bilinear = unit(rng) < 0.8;
+    draw_params p;
+    float x = float(unit(rng) * 70 - 5), y = float(unit(rng) * 55 - 5);
+    const double kind = unit(rng);
+    if (kind < 0.25) {
+      // Unscaled on whole pixels: the texel-aligned paths.
+      x = std::floor(x);
+      y = std::floor(y);
+      t.r.image_set_origin(img, float(int(unit(rng) * tw)), float(int(unit(rng) * th)));
+    } else {
+      p.xscale = float((unit(rng) * 2.7 + 0.3) * (unit(rng) < 0.2 ? -1 : 1));
+      p.yscale = float((unit(rng) * 2.7 + 0.3) * (unit(rng) < 0.2 ? -1 : 1));
+      if (kind > 0.5) p.angle = float(unit(rng) * 360);
+    }
+    if (unit(rng) < 0.6) p.tint = {uint8_t(unit(rng) * 256), uint8_t(unit(rng) * 256), uint8_t(unit(rng) * 256), 255};
+    if (unit(rng) < 0.5) p.alpha = float(unit(rng));
+    t.r.set_blend_enabled(st.enabled);
+    t.r.set_blend_mode(st.mode);
+    t.r.set_colour_mask(st.mask);
+    t.r.set_filter(bilinear);
+    t.r.draw_image(tex_ref::of_image(img), x, y, p);
+
+    pixmap want = background;
+    ref::quad_draw q;
+    q.tex = &tex;
+    q.u1 = tw;
+    q.v1 = th;
+    const image* im = t.r.image_get(img);
+    ref::place(q, x, y, im->xorig, im->yorig, p.xscale, p.yscale, p.angle);
+    q.tint = {p.tint.r / 255.0, p.tint.g / 255.0, p.tint.b / 255.0, p.alpha};
+    q.bilinear = bilinear;
+    q.blend = st;
+    ref::draw_quad(want, q);
+    const ref::diff_stats d = ref::compare(t.pixels(), want, TOL);
+    ASSERT_EQ(d.over, 0) << ref::describe(t.pixels(), want, d) << " blend " << st.enabled << " "
+                         << int(st.mode.src_colour) << "/" << int(st.mode.dst_colour) << " bilinear " << bilinear
+                         << " scale " << p.xscale << "," << p.yscale << " angle " << p.angle;
+  }
+}
+
+TEST(fast_paths, stretched_and_part_draws_match_the_reference) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int iter = 0; iter < 150; ++iter) {
+    SCOPED_TRACE("case " + std::to_string(iter));
+    const pixmap background = ref::random_pixels(rng, W, H);
+    bench_target t(background);
+    const int tw = 2 + int(unit(rng) * 40), th = 2 + int(unit(rng) * 40);
+    const pixmap tex = ref::random_sprite(rng, tw, th);
+    const int img = t.r.image_create_from_pixels(tw, th, tex.px.data());
+    const blend_state st = random_blend(rng);
+    t.r.set_blend_enabled(st.enabled);
+    t.r.set_blend_mode(st.mode);
+    t.r.set_colour_mask(st.mask);
+    pixmap want = background;
+    ref::quad_draw q;
+    q.tex = &tex;
+    q.blend = st;
+    if (iter % 2 == 0) {
+      const float x = float(unit(rng) * 40 - 5), y = float(unit(rng) * 30 - 5);
+      const float w = float(unit(rng) * 80 - 10), h = float(unit(rng) * 60 - 10);
+      t.r.draw_image_stretched(tex_ref::of_image(img), x, y, w, h, WHITE, 1);
+      q.a = w / tw;
+      q.d = h / th;
+      q.e = x;
+      q.f = y;
+      q.u1 = tw;
+      q.v1 = th;
+    } else {
+      const int l = int(unit(rng) * tw), tp = int(unit(rng) * th);
+      const int pw = 1 + int(unit(rng) * (tw - l)), ph = 1 + int(unit(rng) * (th - tp));
+      draw_params p;
+      p.xscale = float(unit(rng) * 3 + 0.2);
+      p.yscale = float(unit(rng) * 3 + 0.2);
+      p.angle = float(unit(rng) * 90 - 45);
+      const float x = float(unit(rng) * 50), y = float(unit(rng) * 40);
+      t.r.draw_image_part(tex_ref::of_image(img), l, tp, pw, ph, x, y, p);
+      ref::place(q, x, y, l, tp, p.xscale, p.yscale, p.angle);
+      q.u0 = l;
+      q.v0 = tp;
+      q.u1 = l + pw;
+      q.v1 = tp + ph;
+    }
+    ref::draw_quad(want, q);
+    const ref::diff_stats d = ref::compare(t.pixels(), want, TOL);
+    ASSERT_EQ(d.over, 0) << ref::describe(t.pixels(), want, d);
+  }
+}
+
+TEST(fast_paths, triangles_match_the_reference_with_flat_and_per_vertex_colour) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int iter = 0; iter < 200; ++iter) {
+    SCOPED_TRACE("case " + std::to_string(iter));
+    const pixmap background = ref::random_pixels(rng, W, H);
+    bench_target t(background);
+    const pixmap tex = ref::random_sprite(rng, 24, 20);
+    const int img = t.r.image_create_from_pixels(24, 20, tex.px.data());
+    const blend_state st = random_blend(rng);
+    t.r.set_blend_enabled(st.enabled);
+    t.r.set_blend_mode(st.mode);
+    t.r.set_colour_mask(st.mask);
+    const bool textured = iter % 4 != 0, varying = iter % 3 == 0;
+    vertex v[3];
+    ref::tri_vertex rv[3];
+    const rgba8 flat{uint8_t(unit(rng) * 256), uint8_t(unit(rng) * 256), uint8_t(unit(rng) * 256),
+                     uint8_t(unit(rng) * 256)};
+    for (int k = 0; k < 3; ++k) {
+      v[k].x = float(unit(rng) * 80 - 10);
+      v[k].y = float(unit(rng) * 60 - 10);
+      v[k].u = float(unit(rng) * 1.2 - 0.1);
+      v[k].v = float(unit(rng) * 1.2 - 0.1);
+      v[k].colour = varying ? rgba8{uint8_t(unit(rng) * 256), uint8_t(unit(rng) * 256), uint8_t(unit(rng) * 256),
+                                    uint8_t(unit(rng) * 256)}
+                            : flat;
+      rv[k] = {v[k].x, v[k].y, v[k].u, v[k].v,
+               {v[k].colour.r / 255.0, v[k].colour.g / 255.0, v[k].colour.b / 255.0, v[k].colour.a / 255.0}};
+    }
+    const uint16_t idx[3] = {0, 1, 2};
+    t.r.draw_triangles(textured ? tex_ref::of_image(img) : tex_ref{}, v, idx);
+    pixmap want = background;
+    ref::draw_triangle(want, textured ? &tex : nullptr, rv[0], rv[1], rv[2], true, st);
+    const ref::diff_stats d = ref::compare(t.pixels(), want, TOL);
+    ASSERT_EQ(d.over, 0) << ref::describe(t.pixels(), want, d);
+  }
+}
+
+TEST(fast_paths, two_triangles_sharing_an_edge_draw_each_pixel_once) {
+  // Additive white at alpha 0.5 on black: a pixel drawn twice would come out brighter.
+  renderer r;
+  const int t = r.target_create(32, 32);
+  r.push_target(t);
+  r.clear(BLACK, 1);
+  r.set_blend_mode(blend_mode::additive());
+  const rgba8 c{255, 255, 255, 128};
+  // The diagonal passes exactly through pixel centres, the tie case.
+  const vertex v[4] = {{0.5f, 0.5f, 0, 0, c}, {30.5f, 0.5f, 1, 0, c}, {30.5f, 30.5f, 1, 1, c}, {0.5f, 30.5f, 0, 1, c}};
+  const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+  r.draw_triangles({}, v, idx);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const rgba8 p = r.target_get_pixel(t, x, y);
+      ASSERT_TRUE(p.r == 0 || p.r == 128) << x << "," << y << " = " << int(p.r);
+    }
+  EXPECT_EQ(r.target_get_pixel(t, 5, 5).r, 128);  // the centre on the shared diagonal was drawn
+}
+
+TEST(fast_paths, shapes_match_the_reference) {
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int iter = 0; iter < 120; ++iter) {
+    SCOPED_TRACE("case " + std::to_string(iter));
+    const pixmap background = ref::random_pixels(rng, W, H);
+    bench_target t(background);
+    const blend_state st = random_blend(rng);
+    t.r.set_blend_enabled(st.enabled);
+    t.r.set_blend_mode(st.mode);
+    t.r.set_colour_mask(st.mask);
+    const rgba8 col{uint8_t(unit(rng) * 256), uint8_t(unit(rng) * 256), uint8_t(unit(rng) * 256), 255};
+    const float alpha = float(unit(rng));
+    const ref::colour rc{col.r / 255.0, col.g / 255.0, col.b / 255.0, alpha};
+    pixmap want = background;
+    const int kind = iter % 3;
+    if (kind == 0) {
+      const float x1 = float(unit(rng) * 70 - 5), y1 = float(unit(rng) * 55 - 5);
+      const float x2 = float(unit(rng) * 70 - 5), y2 = float(unit(rng) * 55 - 5);
+      t.r.fill_rect(x1, y1, x2, y2, col, alpha);
+      ref::quad_draw q;
+      q.a = std::fabs(x2 - x1);
+      q.d = std::fabs(y2 - y1);
+      q.e = std::min(x1, x2);
+      q.f = std::min(y1, y2);
+      q.tint = rc;
+      q.blend = st;
+      ref::draw_quad(want, q);
+    } else if (kind == 1) {
+      const float x1 = float(unit(rng) * 70 - 5), y1 = float(unit(rng) * 55 - 5);
+      const float x2 = float(unit(rng) * 70 - 5), y2 = float(unit(rng) * 55 - 5);
+      const float w = float(unit(rng) * 6 + 0.3);
+      t.r.draw_line(x1, y1, x2, y2, w, col, alpha);
+      const double dx = double(x2) - x1, dy = double(y2) - y1, len = std::hypot(dx, dy);
+      ref::quad_draw q;
+      q.a = dx;
+      q.b = dy;
+      q.c = -dy / len * w;
+      q.d = dx / len * w;
+      q.e = x1 - q.c / 2;
+      q.f = y1 - q.d / 2;
+      q.tint = rc;
+      q.blend = st;
+      ref::draw_quad(want, q);
+    } else {
+      const float cx = float(unit(rng) * 61), cy = float(unit(rng) * 47), rad = float(unit(rng) * 25 + 0.3);
+      const float width = unit(rng) < 0.5 ? rad : float(unit(rng) * rad);
+      t.r.outline_circle(cx, cy, rad, width, col, alpha);
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const double ddx = x + 0.5 - cx, ddy = y + 0.5 - cy, d2 = ddx * ddx + ddy * ddy;
+          const double ri = double(rad) - width;
+          if (d2 < double(rad) * rad && (ri <= 0 || d2 >= ri * ri)) ref::blend(st, rc, want.row(y) + x * 4);
+        }
+    }
+    const ref::diff_stats d = ref::compare(t.pixels(), want, TOL);
+    ASSERT_EQ(d.over, 0) << ref::describe(t.pixels(), want, d) << " kind " << kind;
+  }
+}
+
+TEST(fast_paths, bilinear_filtering_never_bleeds_transparent_colour_into_edges) {
+  // Opaque red inside a border of fully transparent green: magnified over white, every edge pixel must be a
+  // mix of red and white only (green == blue), never tinted green.
+  renderer r;
+  pixmap img(6, 6, {0, 255, 0, 0});
+  for (int y = 1; y < 5; ++y)
+    for (int x = 1; x < 5; ++x) img.set(x, y, {255, 0, 0, 255});
+  const int id = r.image_create_from_pixels(6, 6, img.px.data());
+  const int t = r.target_create(60, 60);
+  r.push_target(t);
+  r.clear(WHITE, 1);
+  draw_params p;
+  p.xscale = p.yscale = 9.5f;
+  p.angle = 10;
+  r.draw_image(tex_ref::of_image(id), 2.3f, 1.7f, p);
+  int mixed = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const rgba8 c = r.target_get_pixel(t, x, y);
+      ASSERT_LE(std::abs(int(c.g) - int(c.b)), 1) << x << "," << y;
+      if (c.g > 10 && c.g < 245) ++mixed;
+    }
+  EXPECT_GT(mixed, 20);  // there are filtered edge pixels at all
+}
+
+}  // namespace
