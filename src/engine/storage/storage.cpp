@@ -47,6 +47,14 @@ const char* text_fault(std::string_view rel) {
   return nullptr;
 }
 
+// The refused text as a log line may show it: control bytes would forge lines of their own.
+std::string printable(std::string_view rel) {
+  std::string out(rel);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return out;
+}
+
 bool is_within(const fs::path& root, const fs::path& p) {
   auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
   return r == root.end();
@@ -54,7 +62,7 @@ bool is_within(const fs::path& root, const fs::path& p) {
 
 std::optional<fs::path> under(const fs::path& root, std::string_view rel, const char* root_name) {
   if (const char* why = text_fault(rel)) {
-    log_warn(str("storage: refused path \"", rel, "\" in ", root_name, ": ", why));
+    log_warn(str("storage: refused path \"", printable(rel), "\" in ", root_name, ": ", why));
     return std::nullopt;
   }
   fs::path p = (root / fs::path(rel)).lexically_normal();
@@ -63,12 +71,12 @@ std::optional<fs::path> under(const fs::path& root, std::string_view rel, const 
   std::error_code ec;
   const fs::path real_root = fs::weakly_canonical(root, ec);
   if (ec) {
-    log_warn(str("storage: refused path \"", rel, "\": cannot resolve the ", root_name, ": ", ec.message()));
+    log_warn(str("storage: refused path \"", printable(rel), "\": cannot resolve the ", root_name, ": ", ec.message()));
     return std::nullopt;
   }
   const fs::path real = fs::weakly_canonical(p, ec);
   if (ec || !is_within(real_root, real)) {
-    log_warn(str("storage: refused path \"", rel, "\": it leads out of the ", root_name,
+    log_warn(str("storage: refused path \"", printable(rel), "\": it leads out of the ", root_name,
                  ec ? str(" (", ec.message(), ")") : std::string()));
     return std::nullopt;
   }

@@ -37,13 +37,15 @@ TEST(Storage, RefusesPathsThatLeaveTheirRootWithALogLine) {
   roots r("escape");
   const engine::storage s = r.make();
   const std::string cases[] = {"/etc/passwd", "..", "../data/x", "a/../../x", "a/..", "images/../../x",
-                               "a\\..\\x",    std::string("a\0b", 3)};
+                               "a\\..\\x",    std::string("a\0b", 3), "fake\nlog line/../.."};
   for (const std::string& rel : cases) {
     storage_test::log_capture log;
     EXPECT_FALSE(s.data_path(rel)) << rel;
     EXPECT_FALSE(s.asset_path(rel)) << rel;
     EXPECT_FALSE(s.read_file(rel)) << rel;
     EXPECT_EQ(log.lines.size(), 3u) << rel;
+    for (const auto& line : log.lines)
+      EXPECT_EQ(line.find_first_of(std::string("\n\0", 2)), std::string::npos) << "the text went into the log raw";
   }
 }
 
