@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
   std::vector<double> rules;
   double y = MARGIN + 30;
   int tofu = 0;
+  const auto started = std::chrono::steady_clock::now();
   for (const game::loc_language& lang : game::LOC_TEXTS) {
     if (!o.lang.empty() && lang.code != o.lang) continue;
     y = lay_out_language(r, lang, o.size, y, labels, texts);
@@ -175,12 +177,17 @@ int main(int argc, char** argv) {
     }
     rules.push_back(y - 8);
   }
+  const double texts_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   if (labels.empty()) {
     std::fprintf(stderr, "textsheet: no language \"%s\"\n", o.lang.c_str());
     return 2;
   }
 
+  const auto fonts_started = std::chrono::steady_clock::now();
   const engine::gfx::bitmap_font fonts[] = {game::make_fnt_default(r), game::make_fnt_age(r)};
+  const double fonts_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fonts_started).count();
   const double fonts_top = y + 10;
   double fonts_h = 0;
   for (const auto& f : fonts) fonts_h += std::max<double>(f.atlas_height(), f.line_height() * 2) + 40;
@@ -233,7 +240,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "textsheet: cannot write %s: %s\n", o.out.c_str(), cairo_status_to_string(st));
     return 1;
   }
-  std::printf("textsheet: wrote %s (%d texts, %d missing glyphs)\n", o.out.c_str(),
-              static_cast<int>(texts.size()), tofu);
+  // Each text was laid out and rasterised once for the sheet and laid out once more for the glyph count.
+  std::printf("textsheet: wrote %s (%d texts, %d missing glyphs); %.2f ms a text, %.1f ms for both fonts\n",
+              o.out.c_str(), static_cast<int>(texts.size()), tofu, texts_ms / std::max<std::size_t>(1, texts.size()),
+              fonts_ms);
   return tofu == 0 ? 0 : 1;
 }

@@ -26,7 +26,7 @@ class text_renderer {
   static constexpr const char* DEFAULT_FAMILY = "Noto Sans";
   // Sizes and boxes are clamped so that a bad caller cannot ask for a gigantic surface.
   static constexpr int MAX_SIZE = 1000;
-  static constexpr int MAX_SIDE = 8192;
+  static constexpr int MAX_SIDE = 4096;  // 64 MiB of RGBA at most; a game text is a few hundred pixels
 
   text_renderer();
   ~text_renderer();
