@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/runtime/log.hpp"
+#include "engine/services/build_settings.hpp"
 #include "engine/storage/storage.hpp"
 
 namespace engine::services {
@@ -98,6 +99,7 @@ void host::post_assets_copy() {
 }
 
 void host::step() {
+  if (settings_.settle_each_frame) wait_idle();
   config_.step();
   packs_.step();
   if (toast_frames_ > 0 && --toast_frames_ == 0) toast_text_.clear();
@@ -185,6 +187,10 @@ bool host::network_online() {
   packs_.refresh_reachable();
   return packs_.source_reachable();
 }
+
+void host::app_resumed() { queue_.push(service_record("afterResume")); }
+
+std::string_view host::package_name() const { return build_settings::ANDROID_PACKAGE_NAME; }
 
 void host::push_toast(std::string_view text) {
   log_info(str("toast: ", text));

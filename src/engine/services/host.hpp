@@ -84,6 +84,10 @@ class host {
   void open_url(std::string_view address);
 
   // Facts of the system.
+  // The front end calls this when the game comes back to the foreground: posts {"id":"afterResume"}.
+  void app_resumed();
+  // The app's own package name, for the store page "market://details?id=" + name.
+  std::string_view package_name() const;
   system_kind os_kind() const { return kind_; }
   const char* os_kind_name() const { return system_kind_name(kind_); }
   const std::string& system_language() const { return language_; }

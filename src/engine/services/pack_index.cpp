@@ -161,6 +161,12 @@ std::optional<pack_index> parse_pack_index(std::string_view text, std::string_vi
   return index;
 }
 
+std::string index_json(const pack_index& index) {
+  json packs = json::object();
+  for (const pack_entry& p : index.packs) packs[p.name] = {{"version", p.version}, {"files", pack_files_json(p)}};
+  return json{{"version", 1}, {"packs", packs}}.dump(1) + "\n";
+}
+
 std::string manifest_json(const pack_entry& pack) {
   json j = {{"name", pack.name}, {"version", pack.version}, {"files", pack_files_json(pack)}};
   return j.dump();

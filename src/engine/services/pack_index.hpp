@@ -60,6 +60,9 @@ bool is_safe_relative_name(std::string_view name);
 // Parses an index; nullopt (with a log line naming `origin`) when the text is not an index at all.
 std::optional<pack_index> parse_pack_index(std::string_view text, std::string_view origin = "index.json");
 
+// The index text of a source, in the format above (the asset generator writes build/packs/index.json with it).
+std::string index_json(const pack_index& index);
+
 // The manifest an installed pack keeps of itself, in the index's pack form: {"name":..,"version":..,"files":[..]}.
 std::string manifest_json(const pack_entry& pack);
 std::optional<pack_entry> parse_manifest(std::string_view text);

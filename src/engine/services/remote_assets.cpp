@@ -22,6 +22,13 @@ constexpr const char* READY = R"({"r":"ready"})";
 constexpr const char* BAD_NAME = R"({"r":"error","reason":"bad_name"})";
 constexpr const char* PACK_FOLDER = "sound/";
 
+// Logs a call given something other than "sound/" + a code; the caller answers BAD_NAME.
+bool named_right(const char* call, const std::string& pack) {
+  if (is_pack_name(pack)) return true;
+  log_warn(str(call, ": \"", pack, "\" is not \"sound/\" + a language code"));
+  return false;
+}
+
 std::string not_ready(const char* reason) { return std::string(R"({"r":"not_ready","reason":")") + reason + "\"}"; }
 
 std::optional<uintmax_t> stat_inode(const fs::path& p, int64_t& mtime_ns, uintmax_t& size) {
@@ -207,10 +214,7 @@ bool remote_assets::verify_installed(const std::string& pack, const pack_entry& 
 
 std::string remote_assets::check(std::string_view pack_view) {
   const std::string pack(pack_view);
-  if (!is_pack_name(pack)) {
-    log_warn(str("remote_assets_check: \"", pack, "\" is not \"sound/\" + a language code"));
-    return BAD_NAME;
-  }
+  if (!named_right("remote_assets_check", pack)) return BAD_NAME;
   const fs::path manifest_path = storage_.data_root() / pack / PACK_MANIFEST;
   std::error_code ec;
   if (!fs::exists(manifest_path, ec)) return not_ready("missing");
@@ -230,10 +234,7 @@ std::string remote_assets::check(std::string_view pack_view) {
 
 std::string remote_assets::download(std::string_view pack_view) {
   const std::string pack(pack_view);
-  if (!is_pack_name(pack)) {
-    log_warn(str("remote_assets_download: \"", pack, "\" is not \"sound/\" + a language code"));
-    return BAD_NAME;
-  }
+  if (!named_right("remote_assets_download", pack)) return BAD_NAME;
   if (running_->load()) {
     log_info(str("remote_assets_download ", pack, ": another download is under way"));
     return R"({"r":"busy"})";

@@ -43,6 +43,10 @@ struct settings {
   // The analytics file is rotated once it would grow past this many bytes.
   size_t analytics_max_bytes = 256 * 1024;
 
+  // Scripted headless runs: step() first waits for every worker, so each answer arrives at the same frame on
+  // every run (a download then completes within the frame that follows its request; it cannot be cancelled).
+  bool settle_each_frame = false;
+
   // Opens addresses; null = the system opener (xdg-open through posix_spawn).
   std::shared_ptr<url_opener> opener;
   // Reads an environment variable; null = std::getenv. Tests give the language variables here.

@@ -293,3 +293,37 @@ TEST_F(Host, PowerSavingSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Host, SettledFramesGiveTheSameAnswersAtTheSameFrame) {
+  // One small pack in the default source; the config file beside it.
+  write_source(root / "packs", {{"sound/fr", 1, {{"a.ogg", filler(70000, 9)}}}});
+  write_bytes(root / "config.json", R"({"inter_gym": 4})");
+  settings s = base;
+  s.settle_each_frame = true;
+  s.remote_config_source = (root / "config.json").string();
+  auto h = make(s);
+  h->RemoteConfig_init("inter_kitchen;0;inter_gym;0;inter_attic;0");
+  ASSERT_EQ(h->remote_assets_download("sound/fr"), R"({"r":"start"})");
+  h->step();
+  std::vector<std::string> seen;
+  for (const auto& r : queue.take_all()) seen.push_back(r.id() + ":" + r.get_string("status"));
+  // All within the one frame: progress, the end of the download, then the configuration's answer.
+  ASSERT_GE(seen.size(), 3u);
+  for (size_t i = 0; i + 2 < seen.size(); ++i) EXPECT_EQ(seen[i], "remote_assets:download");
+  EXPECT_EQ(seen[seen.size() - 2], "remote_assets:complete");
+  EXPECT_EQ(seen.back(), "remote_config:");
+  EXPECT_EQ(h->RemoteConfig_getDouble("inter_gym"), 4.0);
+  EXPECT_EQ(h->remote_assets_check("sound/fr"), R"({"r":"ready"})");
+}
+
+TEST_F(Host, ResumeMessage) {
+  auto h = make(base);
+  h->app_resumed();
+  const auto recs = queue.take_all();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].id(), "afterResume");
+}
+
+}  // namespace

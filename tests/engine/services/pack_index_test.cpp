@@ -97,4 +97,17 @@ TEST_F(PackIndex, ManifestRoundTrip) {
   EXPECT_FALSE(parse_manifest(R"({"name":"../x","files":[]})"));
 }
 
+TEST_F(PackIndex, WrittenIndexReadsBackTheSame) {
+  const auto index = parse_pack_index(index_with(file_entry("b.ogg", "5")));
+  ASSERT_TRUE(index);
+  const auto again = parse_pack_index(engine::services::index_json(*index));
+  ASSERT_TRUE(again);
+  ASSERT_EQ(again->packs.size(), index->packs.size());
+  for (size_t i = 0; i < index->packs.size(); ++i) {
+    EXPECT_EQ(again->packs[i].name, index->packs[i].name);
+    EXPECT_EQ(again->packs[i].version, index->packs[i].version);
+    EXPECT_EQ(again->packs[i].files.size(), index->packs[i].files.size());
+  }
+}
+
 }  // namespace
