@@ -37,7 +37,8 @@ class buffer {
   // Scales so the loudest sample is at peak.
   void normalise(double peak = 0.85);
   // Short fades at both ends (one-shots), so nothing starts or stops with a step.
-  void fade_edges(double in_s = 0.003, double out_s = 0.02);
+  // The fade-in is long enough that the codec's pre-echo of a sharp first attack stays inaudible.
+  void fade_edges(double in_s = 0.012, double out_s = 0.02);
 
  private:
   void add(std::size_t i, double v) {

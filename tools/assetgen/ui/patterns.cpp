@@ -96,29 +96,33 @@ void draw_pattern(cairo_t* cr, int n) {
         }
       });
       break;
-    case 5:  // waves: one period per tile width
+    case 5:  // waves: one period per tile width, drawn wrapped so the bands at the edges continue
       fill_bg(cr, hex(0x7fe3e0));
-      for (int band = 0; band < 4; ++band) {
-        const double y0 = band * 32 + 10;
-        cairo_move_to(cr, 0, y0);
-        for (int x = 0; x <= T; x += 2) cairo_line_to(cr, x, y0 + 7 * std::sin(2 * M_PI * x / T * 2));
-        set(cr, band % 2 ? hex(0x1d8fd6) : hex(0xffffff));
-        cairo_set_line_width(cr, 8);
-        cairo_stroke(cr);
-      }
+      wrapped(cr, [&] {
+        for (int band = 0; band < 4; ++band) {
+          const double y0 = band * 32 + 10;
+          cairo_move_to(cr, 0, y0);
+          for (int x = 0; x <= T; x += 2) cairo_line_to(cr, x, y0 + 7 * std::sin(2 * M_PI * x / T * 2));
+          set(cr, band % 2 ? hex(0x1d8fd6) : hex(0xffffff));
+          cairo_set_line_width(cr, 8);
+          cairo_stroke(cr);
+        }
+      });
       break;
     default:  // zigzag
       fill_bg(cr, hex(0xc07bff));
-      for (int band = 0; band < 4; ++band) {
-        const double y0 = band * 32 + 16;
-        cairo_move_to(cr, -16, y0 + 8);
-        for (int k = 0; k <= 9; ++k) cairo_line_to(cr, -16 + k * 16, y0 + ((k % 2) ? -8 : 8));
-        set(cr, band % 2 ? hex(0xffa31f) : hex(0xfff07a));
-        cairo_set_line_width(cr, 8);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-        cairo_stroke(cr);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-      }
+      wrapped(cr, [&] {
+        for (int band = 0; band < 4; ++band) {
+          const double y0 = band * 32 + 16;
+          cairo_move_to(cr, -16, y0 + 8);
+          for (int k = 0; k <= 9; ++k) cairo_line_to(cr, -16 + k * 16, y0 + ((k % 2) ? -8 : 8));
+          set(cr, band % 2 ? hex(0xffa31f) : hex(0xfff07a));
+          cairo_set_line_width(cr, 8);
+          cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+          cairo_stroke(cr);
+          cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        }
+      });
       break;
   }
 }

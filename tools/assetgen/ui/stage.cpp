@@ -95,36 +95,18 @@ void picker_strip(output& out) {
 
 void pencils_and_pens(output& out) {
   const int W = 120, H = 52;
-  {
+  using draw_fn = void (*)(cairo_t*, double, double, double, double, layer, rgb, bool);
+  auto save = [&](draw_fn draw, layer l, bool rainbow, const char* name) {
     canvas c(W, H);
-    pencil(c.cr(), 0, 0, W, H, layer::tinted_base, {1, 1, 1});
-    out.save(c, STAGE + "graphite_pencil_color_base.png");
-  }
-  {
-    canvas c(W, H);
-    pencil(c.cr(), 0, 0, W, H, layer::overlay, {1, 1, 1});
-    out.save(c, STAGE + "graphite_pencil_color.png");
-  }
-  {
-    canvas c(W, H);
-    pencil(c.cr(), 0, 0, W, H, layer::full, {1, 1, 1}, true);
-    out.save(c, STAGE + "graphite_pencil_r.png");
-  }
-  {
-    canvas c(W, H);
-    felt_tip(c.cr(), 0, 0, W, H, layer::tinted_base, {1, 1, 1});
-    out.save(c, STAGE + "wax_pencil_color_base.png");
-  }
-  {
-    canvas c(W, H);
-    felt_tip(c.cr(), 0, 0, W, H, layer::overlay, {1, 1, 1});
-    out.save(c, STAGE + "wax_pencil_color.png");
-  }
-  {
-    canvas c(W, H);
-    felt_tip(c.cr(), 0, 0, W, H, layer::full, {1, 1, 1}, true);
-    out.save(c, STAGE + "wax_pencil_r.png");
-  }
+    draw(c.cr(), 0, 0, W, H, l, {1, 1, 1}, rainbow);
+    out.save(c, STAGE + name);
+  };
+  save(&pencil, layer::tinted_base, false, "graphite_pencil_color_base.png");
+  save(&pencil, layer::overlay, false, "graphite_pencil_color.png");
+  save(&pencil, layer::full, true, "graphite_pencil_r.png");
+  save(&felt_tip, layer::tinted_base, false, "wax_pencil_color_base.png");
+  save(&felt_tip, layer::overlay, false, "wax_pencil_color.png");
+  save(&felt_tip, layer::full, true, "wax_pencil_r.png");
 }
 
 // A paint blob: round with a few bumps, so it reads as paint rather than a plain dot.

@@ -1,0 +1,124 @@
+// The generated sounds decode, loops join end to start without a click, one-shots neither start nor stop on a
+// step, and every voice line is audible and short.
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path ASSETS = CZ_ASSETS_DIR;
+const fs::path PACKS = CZ_PACKS_DIR;
+
+struct decoded {
+  bool ok = false;
+  int rate = 0;
+  std::vector<float> s;  // first channel
+};
+
+decoded decode(const fs::path& p) {
+  decoded d;
+  OggVorbis_File vf;
+  if (ov_fopen(p.c_str(), &vf) != 0) return d;
+  d.rate = int(ov_info(&vf, -1)->rate);
+  int section = 0;
+  for (;;) {
+    float** pcm = nullptr;
+    const long n = ov_read_float(&vf, &pcm, 4096, &section);
+    if (n < 0) {
+      ov_clear(&vf);
+      return d;  // a hole or a corrupt page
+    }
+    if (n == 0) break;
+    d.s.insert(d.s.end(), pcm[0], pcm[0] + n);
+  }
+  ov_clear(&vf);
+  d.ok = !d.s.empty();
+  return d;
+}
+
+std::vector<fs::path> oggs_under(const fs::path& dir) {
+  std::vector<fs::path> v;
+  if (!fs::exists(dir)) return v;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file() && e.path().extension() == ".ogg") v.push_back(e.path());
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+double rms(const std::vector<float>& s) {
+  double a = 0;
+  for (float v : s) a += double(v) * v;
+  return s.empty() ? 0 : std::sqrt(a / s.size());
+}
+
+TEST(RestSound, EveryEffectAndMusicFileDecodes) {
+  auto files = oggs_under(ASSETS / "misc/sound");
+  const auto animal = oggs_under(ASSETS / "coloring_animal/sound");
+  files.insert(files.end(), animal.begin(), animal.end());
+  ASSERT_GT(files.size(), 100u);
+  for (const auto& f : files) {
+    const auto d = decode(f);
+    ASSERT_TRUE(d.ok) << f;
+    EXPECT_GT(rms(d.s), 0.02) << f << " is nearly silent";
+  }
+}
+
+// A loop is seamless when the step from its last sample to its first is no larger than the steps inside it.
+TEST(RestSound, MusicLoopsJoinEndToStart) {
+  for (const char* name : {"snd_menu_bg", "menu_snd", "actions_snd"}) {
+    const auto d = decode(ASSETS / "misc/sound" / (std::string(name) + ".ogg"));
+    ASSERT_TRUE(d.ok) << name;
+    ASSERT_GT(d.s.size(), size_t(d.rate) * 4) << name << " is too short to be a loop";
+    std::vector<float> steps;
+    for (size_t i = 1; i < d.s.size(); ++i) steps.push_back(std::fabs(d.s[i] - d.s[i - 1]));
+    std::sort(steps.begin(), steps.end());
+    const float p999 = steps[steps.size() * 999 / 1000];
+    const float wrap = std::fabs(d.s.front() - d.s.back());
+    EXPECT_LE(wrap, p999) << name << ": the join jumps by " << wrap;
+    // Not a loop that hides its join in silence: the ends carry sound like the middle does.
+    const size_t w = size_t(d.rate / 10);
+    const std::vector<float> head(d.s.begin(), d.s.begin() + std::ptrdiff_t(w));
+    const std::vector<float> tail(d.s.end() - std::ptrdiff_t(w), d.s.end());
+    EXPECT_GT(rms(head), 0.1 * rms(d.s)) << name;
+    EXPECT_GT(rms(tail), 0.1 * rms(d.s)) << name;
+  }
+}
+
+TEST(RestSound, OneShotsStartAndEndQuietly) {
+  std::vector<fs::path> files = {ASSETS / "misc/sound/snd_click.ogg", ASSETS / "misc/sound/snd_logo.ogg"};
+  const auto animal = oggs_under(ASSETS / "coloring_animal/sound");
+  files.insert(files.end(), animal.begin(), animal.end());
+  for (const auto& f : files) {
+    const auto d = decode(f);
+    ASSERT_TRUE(d.ok) << f;
+    EXPECT_LT(std::fabs(d.s.front()), 0.05) << f;
+    EXPECT_LT(std::fabs(d.s.back()), 0.05) << f;
+  }
+}
+
+TEST(RestSound, EveryVoiceLineIsAudibleAndShorterThanFourSeconds) {
+  auto files = oggs_under(ASSETS / "sound/en");
+  const auto packs = oggs_under(PACKS / "sound");
+  files.insert(files.end(), packs.begin(), packs.end());
+  ASSERT_EQ(files.size(), 123u * 20);
+  double longest = 0;
+  for (const auto& f : files) {
+    const auto d = decode(f);
+    ASSERT_TRUE(d.ok) << f;
+    const double seconds = double(d.s.size()) / d.rate;
+    longest = std::max(longest, seconds);
+    EXPECT_LT(seconds, 4.0) << f;
+    EXPECT_GT(seconds, 0.15) << f;
+    EXPECT_GT(rms(d.s), 0.03) << f << " is nearly silent";
+  }
+  RecordProperty("longest_voice_line_s", std::to_string(longest));
+}
+
+}  // namespace
