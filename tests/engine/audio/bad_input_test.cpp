@@ -160,3 +160,39 @@ TEST_F(BadInputTest, FileRemovedAfterStreamCreationFailsThePlayOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many small random damages anywhere in the file, headers included: each either fails to open with one
+// line, or plays finite, bounded samples and ends.
+TEST_F(BadInputTest, RandomDamageAnywhereIsSurvived) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::string damaged = bytes;
+    const int hits = 1 + static_cast<int>(next() % 6);
+    for (int h = 0; h < hits; ++h) {
+      size_t at = next() % damaged.size();
+      size_t len = 1 + next() % 64;
+      for (size_t i = at; i < at + len && i < damaged.size(); ++i) damaged[i] = static_cast<char>(next());
+    }
+    if (round % 5 == 4) damaged.resize(next() % damaged.size());
+    auto f = dir / ("random_" + std::to_string(round) + ".ogg");
+    write_all(f, damaged);
+    mixer m;
+    log_capture log;
+    int s = m.create_stream(f);
+    if (s == NO_HANDLE) {
+      EXPECT_EQ(log.lines.size(), 1u) << "round " << round;
+      continue;
+    }
+    int frames = 0;
+    play_out(m, s, frames);
+    EXPECT_LE(log.lines.size(), 1u) << "round " << round;
+  }
+}
+
+}  // namespace
