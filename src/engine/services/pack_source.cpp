@@ -160,6 +160,7 @@ fetch_result pack_source::fetch(std::string_view rel, const chunk_sink& sink, ui
                                 const std::atomic<bool>* cancel, long timeout_seconds) const {
   // Names come from the index; they were checked there, and are checked again here because a path or an
   // address is built from them.
+  if (location_.empty()) return {status::failed, "no pack source is set"};
   if (rel != "index.json" && !is_safe_relative_name(rel)) {
     return {status::failed, "unsafe name " + std::string(rel)};
   }

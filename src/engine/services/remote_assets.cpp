@@ -68,7 +68,11 @@ remote_assets::remote_assets(storage& st, service_queue& queue, std::string sour
       offline_(offline),
       probe_every_frames_(std::max(1L, static_cast<long>(5 * fps))) {
   clear_pack_staging(storage_.data_root());
-  log_info(str("voice packs from ", source_.location(), offline_ ? " (offline)" : ""));
+  if (source_.location().empty()) {
+    log_warn("voice packs: no pack source is set (--pack-source, or the packs folder of the build)");
+  } else {
+    log_info(str("voice packs from ", source_.location(), offline_ ? " (offline)" : ""));
+  }
   if (source_.is_http() && !offline_) start_probe();
 }
 
@@ -125,6 +129,10 @@ std::shared_ptr<const pack_index> remote_assets::current_index() {
   if (source_.is_http()) {
     std::lock_guard lock(probe_->mutex);
     return probe_->index;
+  }
+  if (source_.location().empty()) {  // never read "index.json" of the working folder by mistake
+    folder_reachable_ = false;
+    return nullptr;
   }
   // A folder is read here, on the frame loop: the index is a small local file, re-parsed only when it changes.
   const fs::path path = source_.locate("index.json");

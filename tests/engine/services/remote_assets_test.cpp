@@ -304,6 +304,20 @@ TEST_F(RemoteAssets, UnreachableHttpSource) {
   EXPECT_EQ(recs.back().get_string("reason"), "index");
 }
 
+TEST_F(RemoteAssets, NoSourceSet) {
+  // The working folder holds an index: an unset source must not pick it up.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(source);
+  auto ra = service("");
+  EXPECT_TRUE(listing(*ra).empty());
+  EXPECT_FALSE(ra->source_reachable());
+  ASSERT_EQ(ra->download("sound/fr"), R"({"r":"start"})");
+  const auto recs = records_until_end(queue);
+  fs::current_path(cwd);
+  ASSERT_FALSE(recs.empty());
+  EXPECT_EQ(recs.back().get_string("reason"), "index");
+}
+
 TEST_F(RemoteAssets, LeftoverStagingIsClearedAtStart) {
   write_bytes(data / engine::services::PACK_STAGING_DIR / "sound_fr-1-0/half.ogg", "half");
   auto ra = service(source.string());
