@@ -33,6 +33,8 @@ void obj_fsnd::call_back() {
 }
 
 void obj_fsnd::play_voice_file() {
+  // One voice per entity: a second start would orphan the first stream.
+  if (stream != NO_HANDLE || called_back_) return;
   const game_globals& g = G(*this);
   engine::storage* store = w().ctx().store;
   engine::audio::mixer* m = w().ctx().audio;
