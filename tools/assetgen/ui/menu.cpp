@@ -82,28 +82,31 @@ void menu_background(output& out) {
   cairo_rectangle(cr, 0, 0, 1440, horizon + 40);
   cairo_fill(cr);
   cairo_pattern_destroy(sky);
-  // Sun with a smile, top right.
+  // Sun with a smile, top right, low enough to show on the 575-high reference screen (picture y 112 up).
+  const double sx = 1150, sy = 140, sr = 40;
   for (int k = 0; k < 12; ++k) {
     const double a = k * M_PI / 6;
-    cairo_move_to(cr, 1180 + 70 * std::cos(a - 0.12), 70 + 70 * std::sin(a - 0.12));
-    cairo_line_to(cr, 1180 + 100 * std::cos(a), 70 + 100 * std::sin(a));
-    cairo_line_to(cr, 1180 + 70 * std::cos(a + 0.12), 70 + 70 * std::sin(a + 0.12));
+    cairo_move_to(cr, sx + (sr + 4) * std::cos(a - 0.13), sy + (sr + 4) * std::sin(a - 0.13));
+    cairo_line_to(cr, sx + (sr + 24) * std::cos(a), sy + (sr + 24) * std::sin(a));
+    cairo_line_to(cr, sx + (sr + 4) * std::cos(a + 0.13), sy + (sr + 4) * std::sin(a + 0.13));
     cairo_close_path(cr);
-    fill_outlined(cr, hex(0xffc21f), hex(0xe08a00), 5);
+    fill_outlined(cr, hex(0xffc21f), hex(0xe08a00), 4);
   }
-  cairo_arc(cr, 1180, 70, 66, 0, 2 * M_PI);
-  fill_outlined(cr, hex(0xffe14d), hex(0xe08a00), 7);
+  cairo_arc(cr, sx, sy, sr, 0, 2 * M_PI);
+  fill_outlined(cr, hex(0xffe14d), hex(0xe08a00), 6);
   set(cr, INK);
-  cairo_arc(cr, 1158, 60, 7, 0, 2 * M_PI);
+  cairo_arc(cr, sx - 13, sy - 6, 4.5, 0, 2 * M_PI);
   cairo_fill(cr);
-  cairo_arc(cr, 1202, 60, 7, 0, 2 * M_PI);
+  cairo_arc(cr, sx + 13, sy - 6, 4.5, 0, 2 * M_PI);
   cairo_fill(cr);
-  cairo_set_line_width(cr, 6);
-  cairo_arc(cr, 1180, 74, 26, 0.4, M_PI - 0.4);
+  cairo_set_line_width(cr, 4.5);
+  cairo_arc(cr, sx, sy + 2, 16, 0.4, M_PI - 0.4);
   cairo_stroke(cr);
-  cloud(cr, 260, 60, 60);
+  cloud(cr, 260, 60, 60);  // the upper clouds show on tall screens only
   cloud(cr, 640, 40, 48);
-  cloud(cr, 930, 95, 40);
+  cloud(cr, 420, 148, 28);
+  cloud(cr, 760, 132, 24);
+  cloud(cr, 960, 158, 20);
   cloud(cr, 60, 150, 42);
   // Far hills.
   cairo_move_to(cr, 0, horizon + 10);
@@ -177,7 +180,7 @@ void menu_background(output& out) {
     flower(cr, fx, fy, petals[k % 4]);
   }
   // A spot for each animal of the menu, scaled with the animal, under where its feet stand.
-  const rgb spots[4] = {hex(0xfff0b3), hex(0xffd9e8), hex(0xd9f0ff), hex(0xe6dcff)};
+  const rgb spots[4] = {hex(0xfff0b3), hex(0xffd9e8), hex(0xffe0c2), hex(0xe6dcff)};
   for (int i = 0; i < 16; ++i) {
     const auto& p = PLACES[i];
     const double k = p.scale / 0.2;

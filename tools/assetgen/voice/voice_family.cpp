@@ -6,6 +6,8 @@
 // Lines are spoken by espeak-ng (slower and higher than its default, a friendly voice for children), trimmed,
 // normalised and encoded as OGG Vorbis. Jobs run on a pool of one thread per core; a line longer than
 // MAX_SECONDS is spoken again faster, so every line stays short.
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -87,7 +89,10 @@ bool generate_voices(const options& opt) {
   fs::create_directories(work, ec);
 
   std::atomic<std::size_t> next{0};
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  // The cores this process may use (a CI runner or taskset may give fewer than the machine has).
+  cpu_set_t cpus;
+  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) threads = std::max(1, CPU_COUNT(&cpus));
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) {
     pool.emplace_back([&] {
