@@ -59,6 +59,7 @@ struct game_globals {
   // --- facts of the platform (set by install) ------------------------------------------------------------------
   std::string os_type = "android";  // "android", "ios" or "desktop"
   std::string system_language = "en";
+  int menu_snd_playback = -1;  // the menu music started by the music switch
 
   // --- stores and settings --------------------------------------------------------------------------------------
   engine::kv_map setting;   // "setting.json"

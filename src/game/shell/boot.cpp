@@ -61,6 +61,14 @@ void obj_start::on_animation_end() {
   if (assets_init) create_shell_entities();
 }
 
+void obj_start::on_step() {
+  // A logo that is missing or has a single frame has no animation to end: it counts as played at once, or the
+  // boot would wait for it for ever.
+  if (logo_stopped_) return;
+  const auto* img = w().ctx().gfx ? w().ctx().gfx->image_get(image.sprite) : nullptr;
+  if (!img || img->frames.size() <= 1) on_animation_end();
+}
+
 void obj_start::on_service(const engine::service_record& r) {
   if (r.id() != "assets_copy") return;
   assets_init = true;

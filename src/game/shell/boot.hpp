@@ -18,6 +18,7 @@ class obj_start : public engine::entity, public hook_target {
 
   void on_create() override;
   void on_animation_end() override;
+  void on_step() override;
   void on_service(const engine::service_record& r) override;
   void on_timer(int n) override;
   void on_draw() override;

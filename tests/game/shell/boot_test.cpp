@@ -1,0 +1,127 @@
+// The boot's waits for each kind of system and first run, and where it goes for each language case.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/gfx/png_io.hpp"
+#include "engine/storage/store.hpp"
+#include "game/shell/scene_flow.hpp"
+#include "support/game_harness.hpp"
+
+namespace {
+
+using test_support::game_harness;
+using test_support::harness_options;
+using test_support::scratch_dir;
+
+// An asset tree with a six-frame logo, so the logo's end is a real animation end.
+std::filesystem::path logo_assets() {
+  static const std::filesystem::path dir = [] {
+    auto d = scratch_dir("boot-assets");
+    std::filesystem::create_directories(d / "misc");
+    engine::gfx::pixmap strip(6 * 8, 8, engine::gfx::rgba8{200, 40, 40, 255});
+    engine::gfx::png_save((d / "misc/logo.png").string(), strip);
+    std::ofstream(d / "misc/sprites.json")
+        << R"({"version":1,"sprites":{"spr_logo":{"file":"misc/logo.png","xorig":4,"yorig":4,"frames":6}}})";
+    return d;
+  }();
+  return dir;
+}
+
+// Frames until the boot asks to leave (the release entity appears).
+long frames_to_leave(game_harness& h, int max = 2000) {
+  for (long f = 0; f < max; ++f) {
+    if (h.w.first<game::obj_free_res>()) return f;
+    if (!h.frames(1)) return -1;
+  }
+  return -1;
+}
+
+struct wait_case {
+  const char* name;
+  const char* system;
+  bool marker_present;
+  long min_frames, max_frames;
+};
+
+TEST(Boot, WaitsAsLongAsItsSystemAndRunAskFor) {
+  // Logo: 6 frames. Then timer 1 and timer 0 as the boot's table gives them, with no remote configuration.
+  const wait_case cases[] = {
+      {"desktop", "desktop", false, 1, 2},
+      {"ios", "ios", false, 6 + 10 + 10, 6 + 10 + 10 + 3},
+      {"android-second-run", "android", true, 6 + 10 + 10, 6 + 10 + 10 + 3},
+      {"android-first-run", "android", false, 6 + 180 + 180, 6 + 180 + 180 + 3},
+  };
+  for (const auto& c : cases) {
+    harness_options o;
+    o.system = c.system;
+    o.assets = logo_assets();
+    o.name = std::string("boot-") + c.name;
+    o.data = scratch_dir(o.name);
+    if (c.marker_present) std::ofstream(*o.data / "first_start.txt") << "kek";
+    game_harness h(o);
+    const long f = frames_to_leave(h);
+    EXPECT_GE(f, c.min_frames) << c.name;
+    EXPECT_LE(f, c.max_frames) << c.name;
+    // Only the android asset copy writes the marker.
+    EXPECT_EQ(std::filesystem::exists(h.data / "first_start.txt"), std::string(c.system) == "android") << c.name;
+  }
+}
+
+TEST(Boot, FirstAndroidRunWritesTheMarkerOnTheAssetCopy) {
+  harness_options o;
+  o.system = "android";
+  o.assets = logo_assets();
+  o.name = "boot-marker";
+  game_harness h(o);
+  EXPECT_FALSE(std::filesystem::exists(h.data / "first_start.txt"));
+  h.frames(2);
+  std::ifstream in(h.data / "first_start.txt");
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "kek");
+}
+
+struct lang_case {
+  const char* stored;
+  const char* system_lang;
+  const char* destination;
+  bool update_lang;
+};
+
+TEST(Boot, GoesWhereTheLanguageCaseSays) {
+  const lang_case cases[] = {
+      {"XX", "en", "rm_menu", false},
+      {"XX", "fr", "rm_langSel", false},
+      {"en", "de", "rm_menu", false},
+      {"de", "en", "rm_langSel", true},  // the pack of "de" is not installed
+  };
+  for (const auto& c : cases) {
+    harness_options o;
+    o.system = "desktop";
+    o.lang = c.system_lang;
+    o.assets = logo_assets();
+    o.name = std::string("boot-lang-") + c.stored + c.system_lang;
+    o.data = scratch_dir(o.name);
+    {
+      engine::storage s(o.assets, *o.data);
+      engine::kv_save(s, "setting.json", {{"lang", c.stored}, {"music", 1}, {"sound", 1}, {"rate", 0}, {"run", 0}});
+    }
+    game_harness h(o);
+    ASSERT_TRUE(h.until([&] { return h.w.room() == c.destination; }, 200)) << c.stored << "/" << c.system_lang;
+    EXPECT_EQ(h.g().update_lang, c.update_lang);
+    if (std::string(c.stored) == "XX" && std::string(c.system_lang) == "en") EXPECT_EQ(h.g().current_mod, "en");
+  }
+}
+
+TEST(Boot, DesktopPlaysNoLogoSound) {
+  harness_options o;
+  o.system = "desktop";
+  o.assets = logo_assets();
+  o.name = "boot-silent";
+  game_harness h(o);
+  h.frames(5);
+  for (const auto& r : h.mixer.recorded()) EXPECT_NE(r.name, "snd_logo");
+}
+
+}  // namespace

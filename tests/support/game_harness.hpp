@@ -1,0 +1,127 @@
+// A whole game in a test: fresh storage folders, the renderer, rigs, a recording mixer, the services host,
+// the headless front end and the real game loop. Frames run one by one; log lines are recorded.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/mixer.hpp"
+#include "engine/gfx/renderer.hpp"
+#include "engine/platform/game_loop.hpp"
+#include "engine/platform/headless_frontend.hpp"
+#include "engine/rig/rig_gfx_host.hpp"
+#include "engine/runtime/log.hpp"
+#include "engine/services/host.hpp"
+#include "engine/storage/storage.hpp"
+#include "game/game.hpp"
+#include "game/globals.hpp"
+
+namespace test_support {
+
+namespace fs = std::filesystem;
+
+inline fs::path scratch_dir(const std::string& name) {
+  const char* root = std::getenv("CZ_TEST_TMP");
+  fs::path dir = fs::path(root ? root : "/tmp/cz-test") / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct harness_options {
+  std::string system = "desktop";
+  int window_w = 1024, window_h = 575;
+  std::string lang = "en";
+  fs::path assets = CZ_ASSETS_DIR;  // the generated tree
+  std::optional<fs::path> data;     // a fresh folder unless given (a second start reuses the first's)
+  std::string name = "game";
+  std::optional<engine::platform::script> script;
+  bool install_game = true;
+};
+
+class game_harness {
+ public:
+  explicit game_harness(harness_options o = {})
+      : opts(std::move(o)),
+        data(opts.data ? *opts.data : scratch_dir(opts.name)),
+        store(opts.assets, data),
+        rigs(gfx),
+        services(store, w.callbacks(), service_settings(opts)),
+        fe(opts.window_w, opts.window_h, 1798020000.0, 60, opts.script),
+        loop(w, fe, gfx, &rigs, &mixer, {}) {
+    sink_ = engine::log_add_sink([this](engine::log_level, std::string_view line) {
+      std::lock_guard lock(log_mutex_);
+      log.emplace_back(line);
+    });
+    mixer.set_recording(true);
+    w.ctx().store = &store;
+    w.ctx().gfx = &gfx;
+    w.ctx().audio = &mixer;
+    w.ctx().services = &services;
+    w.ctx().rigs = &rigs;
+    w.rng().set_seed(1);
+    if (opts.install_game) game::install(w);
+  }
+  ~game_harness() { engine::log_remove_sink(sink_); }
+
+  game::game_globals& g() { return game::G(w); }
+  // Runs n frames; false if the run ended (exit asked for).
+  bool frames(int n) {
+    for (int i = 0; i < n; ++i)
+      if (!loop.step_once()) return false;
+    return true;
+  }
+  // Runs frames until pred() holds; false when it did not within max frames.
+  bool until(const std::function<bool()>& pred, int max = 2000) {
+    for (int i = 0; i < max; ++i) {
+      if (pred()) return true;
+      if (!loop.step_once()) return pred();
+    }
+    return pred();
+  }
+  bool logged(const std::string& part) {
+    std::lock_guard lock(log_mutex_);
+    for (const auto& l : log)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> scenes() {
+    std::lock_guard lock(log_mutex_);
+    std::vector<std::string> out;
+    for (const auto& l : log)
+      if (l.rfind("scene: ", 0) == 0) out.push_back(l.substr(7));
+    return out;
+  }
+
+  harness_options opts;
+  fs::path data;
+  engine::storage store;
+  engine::gfx::renderer gfx;
+  engine::rig_gfx_host rigs;
+  engine::audio::mixer mixer;
+  engine::world w;
+  engine::services::host services;
+  engine::platform::headless_frontend fe;
+  engine::platform::game_loop loop;
+  std::vector<std::string> log;
+
+ private:
+  static engine::services::settings service_settings(const harness_options& o) {
+    engine::services::settings s;
+    s.system = o.system;
+    s.lang = o.lang;
+    s.default_pack_source = CZ_PACKS_DIR;
+    s.remote_config_timeout_seconds = 0.5;
+    return s;
+  }
+  int sink_ = 0;
+  std::mutex log_mutex_;
+};
+
+}  // namespace test_support
