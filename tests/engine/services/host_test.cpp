@@ -327,3 +327,17 @@ TEST_F(Host, ResumeMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SystemOpener, ArgumentsReachTheProgramVerbatim) {
+  engine::services::system_opener opener;
+  // The address is one argv element: shell syntax inside it is never run, only compared.
+  const std::string tricky = "https://a.example/?q=1;touch /tmp/cz_never&x=$(id)|`id`";
+  EXPECT_EQ(opener.run({"sh", "-c", "test \"$1\" = '" + tricky + "'", "sh", tricky}), 0);
+  EXPECT_EQ(opener.run({"sh", "-c", "exit 3"}), 3);
+  EXPECT_EQ(opener.run({"/nonexistent/cz-opener"}), -1);
+  EXPECT_EQ(opener.run({}), -1);
+}
+
+}  // namespace
