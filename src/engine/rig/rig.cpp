@@ -228,6 +228,16 @@ void rig::set_time(double seconds) {
   pose();
 }
 
+int rig::step_frame(double& index, double speed, double fps) {
+  if (!(fps > 0)) return 0;
+  // Within a thousandth of a frame counts as unchanged: the index went through a double round trip.
+  if (std::isfinite(index) && std::fabs(index - image_index(fps)) > 1e-3) set_image_index(index, fps);
+  speed_ = std::isfinite(speed) ? speed : 0;
+  const int loops = advance_frame(fps);
+  index = image_index(fps);
+  return loops;
+}
+
 std::vector<rig_event> rig::take_events() { return std::exchange(events_, {}); }
 
 void rig::fire_events(double from, double to) {

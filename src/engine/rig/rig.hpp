@@ -82,6 +82,10 @@ class rig {
   double image_index(double fps) const { return time() * fps; }
   void set_image_index(double index, double fps) { set_time(fps > 0 ? index / fps : 0); }
   std::vector<rig_event> take_events();
+  // The frame loop's call for an entity showing this rig: a frame index the game wrote since the last call
+  // moves the time there first; then one frame at image_speed; image_index is written back. Returns the loops
+  // completed (each one an animation-end notification).
+  int step_frame(double& image_index, double image_speed, double fps);
 
   // --- skins and attachments ---------------------------------------------------------------------------------
   bool set_skin(const std::string& name);

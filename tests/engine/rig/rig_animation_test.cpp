@@ -173,6 +173,22 @@ TEST_F(RigAnimation, FrameIndexAndSpeed) {
   EXPECT_EQ(r.animation_name(), "curves");
 }
 
+TEST_F(RigAnimation, EntityFieldsDriveTheFrameLoop) {
+  ASSERT_TRUE(r.set_animation("events"));  // 1 s long
+  double image_index = 0;
+  int loops = 0;
+  for (int i = 0; i < 90; ++i) loops += r.step_frame(image_index, 1, 60);
+  EXPECT_EQ(loops, 1);
+  EXPECT_NEAR(image_index, 30, 1e-6);
+  // The game jumps to frame 57; three frames at speed 2 cross the end of the loop once.
+  image_index = 57;
+  EXPECT_EQ(r.step_frame(image_index, 2, 60), 0);
+  EXPECT_EQ(r.step_frame(image_index, 2, 60), 1);
+  EXPECT_NEAR(image_index, 1, 1e-6);
+  EXPECT_EQ(r.step_frame(image_index, 0, 60), 0);  // speed 0 holds still
+  EXPECT_NEAR(image_index, 1, 1e-6);
+}
+
 TEST_F(RigAnimation, UnknownAnimationPlaysNothingAndLogs) {
   ASSERT_TRUE(r.set_animation("curves"));
   r.set_time(0.5);

@@ -137,3 +137,24 @@ TEST(RigPose, IkOutOfReachStretchesStraight) {
   EXPECT_NEAR(tip_x(low, 10), 20, 1e-6);  // no stretch asked: straight towards the target, full length
   EXPECT_NEAR(tip_y(low, 10), 0, 1e-6);
 }
+
+TEST(RigPose, TransformConstraintMixesTowardsItsTarget) {
+  rig r(parse_rig_data(R"({
+    "bones": [
+      { "name": "root" },
+      { "name": "target", "parent": "root", "x": 10, "y": 20, "rotation": 60 },
+      { "name": "follower", "parent": "root", "x": 2, "rotation": 10 },
+      { "name": "child", "parent": "follower", "x": 5 }
+    ],
+    "transform": [ { "name": "t", "bones": [ "follower" ], "target": "target", "rotation": 5,
+                     "rotateMix": 1, "translateMix": 0.5, "scaleMix": 0, "shearMix": 0 } ]
+  })", {}, "tc.json"));
+  const rig_bone_pose& f = r.bone_pose(2);
+  EXPECT_NEAR(std::atan2(f.c, f.a) * 180 / M_PI, 65, 1e-6);  // the target's 60 plus the offset 5
+  EXPECT_NEAR(f.world_x, 6, 1e-6);                          // half way from (2, 0) to (10, 20)
+  EXPECT_NEAR(f.world_y, 10, 1e-6);
+  // Bones below the constrained one follow it.
+  const rig_bone_pose& c = r.bone_pose(3);
+  EXPECT_NEAR(c.world_x, 6 + 5 * std::cos(65 * M_PI / 180), 1e-6);
+  EXPECT_NEAR(c.world_y, 10 + 5 * std::sin(65 * M_PI / 180), 1e-6);
+}
