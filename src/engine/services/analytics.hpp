@@ -28,6 +28,9 @@ struct event_value {
   event_value(int i) : v(static_cast<double>(i)) {}
   event_value(long i) : v(static_cast<double>(i)) {}
   event_value(long long i) : v(static_cast<double>(i)) {}
+  event_value(unsigned i) : v(static_cast<double>(i)) {}
+  event_value(unsigned long i) : v(static_cast<double>(i)) {}
+  event_value(unsigned long long i) : v(static_cast<double>(i)) {}
   event_value(bool b) : v(b) {}
 };
 

@@ -143,6 +143,10 @@ TEST_F(Host, AnalyticsLinesAndRotation) {
             "{\"time\":1766448000.0,\"name\":\"funnel\",\"values\":[\"rm_menu\",\"enter\",\"0\"]}\n"
             "{\"time\":1766448000.0,\"name\":\"ads_counter\",\"values\":[\"age_gate\",\"adult\",true]}\n"
             "{\"time\":1766448000.0,\"name\":\"new_session\",\"values\":[]}\n");
+  const std::vector<int> counted(3);
+  h->send_event("sizes", {counted.size(), 2.5, -1L});
+  EXPECT_NE(read_bytes(root / "data" / engine::services::analytics::FILE_NAME).find("\"values\":[3,2.5,-1]"),
+            std::string::npos);
   for (int i = 0; i < 40; ++i) h->send_event("session", {i});
   const fs::path old = root / "data" / engine::services::analytics::OLD_FILE_NAME;
   ASSERT_TRUE(fs::exists(old));
