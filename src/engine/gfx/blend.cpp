@@ -157,7 +157,8 @@ void blend_span_float(const blend_state& st, const float4* src, uint8_t* dst, in
 }
 
 void copy_span(const uint8_t* src, uint8_t* dst, int n) {
-  if (n > 0) std::memmove(dst, src, size_t(n) * 4);
+  // Source and target never overlap: a target drawn into itself is drawn from a snapshot.
+  if (n > 0) std::memcpy(dst, src, size_t(n) * 4);
 }
 
 void fill_span(const uint8_t c[4], uint8_t* dst, int n) {
@@ -195,6 +196,43 @@ void over_premul_span(const uint16_t* src, uint8_t* dst, int n) {
   }
 }
 
+void over_straight_span(const uint8_t* src, uint8_t* dst, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i amask = _mm_set1_epi32(int(0xff000000u));
+  const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128), c257 = _mm_set1_epi16(257);
+  // Straight 8-bit source: s·a + d·(255 − a) on every lane (the alpha lane gives a·a), then / 255 rounded.
+  // This is the GPU equation exactly, with no premultiplied rounding in between.
+  auto blend2 = [&](__m128i s16, __m128i d16) {
+    __m128i a = _mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a)));
+    return _mm_mulhi_epu16(_mm_add_epi16(x, c128), c257);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+    const __m128i sa = _mm_and_si128(s, amask);
+    uint8_t* d = dst + i * 4;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, amask)) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s);
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xffff) continue;
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i lo = blend2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(dv, zero));
+    const __m128i hi = blend2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(dv, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint8_t* s = src + i * 4;
+    uint8_t* d = dst + i * 4;
+    const uint32_t a = s[3], ia = 255 - a;
+    for (int c = 0; c < 4; ++c) d[c] = uint8_t(div255(s[c] * a + d[c] * ia));
+  }
+}
+
 void over_const_span(const uint16_t src[4], uint8_t* dst, int n) {
   if (src[3] == 0) return;
   if (src[3] == PM_ONE) {
@@ -208,11 +246,25 @@ void over_const_span(const uint16_t src[4], uint8_t* dst, int n) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i s = _mm_setr_epi16(int16_t(src[0]), int16_t(src[1]), int16_t(src[2]), int16_t(src[3]),
                                    int16_t(src[0]), int16_t(src[1]), int16_t(src[2]), int16_t(src[3]));
+  // over2 with everything that depends on the source alone worked out once.
+  const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  __m128i a = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+  a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128i ia2 = _mm_slli_epi16(_mm_subs_epu16(_mm_set1_epi16(32512), a), 1);
+  __m128i aa = _mm_mulhi_epu16(_mm_slli_epi16(a, 1), _mm_slli_epi16(a, 1));
+  aa = _mm_mulhi_epu16(aa, _mm_set1_epi16(int16_t(33025)));
+  const __m128i src64 = _mm_add_epi16(_mm_or_si128(_mm_andnot_si128(alpha_lanes, s), _mm_and_si128(alpha_lanes, aa)),
+                                      _mm_set1_epi16(64));
+  const __m128i k255 = _mm_set1_epi16(int16_t(32897)), k514 = _mm_set1_epi16(514);
+  auto blend2 = [&](__m128i d16) {
+    __m128i t = _mm_mulhi_epu16(_mm_slli_epi16(d16, 8), ia2);
+    t = _mm_mulhi_epu16(t, k255);
+    return _mm_mulhi_epu16(_mm_add_epi16(src64, t), k514);
+  };
   for (; i + 4 <= n; i += 4) {
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i * 4));
-    const __m128i lo = over2(s, _mm_unpacklo_epi8(d, zero));
-    const __m128i hi = over2(s, _mm_unpackhi_epi8(d, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), _mm_packus_epi16(lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4),
+                     _mm_packus_epi16(blend2(_mm_unpacklo_epi8(d, zero)), blend2(_mm_unpackhi_epi8(d, zero))));
   }
 #endif
   for (; i < n; ++i) over_premul_one(src, dst + i * 4);

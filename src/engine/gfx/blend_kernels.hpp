@@ -24,6 +24,8 @@ inline void premultiply16(const uint8_t* s, uint16_t* d) {
 // dst = normal-blend(src) for n pixels. Fully transparent sources are skipped and opaque ones written
 // straight through, two at a time.
 void over_premul_span(const uint16_t* src, uint8_t* dst, int n);
+// The same from straight 8-bit pixels (texel-aligned draws read the image itself).
+void over_straight_span(const uint8_t* src, uint8_t* dst, int n);
 // The same with one premultiplied colour for every pixel.
 void over_const_span(const uint16_t src[4], uint8_t* dst, int n);
 // dst = the straight value of opaque premultiplied src (alpha must be PM_ONE).

@@ -154,6 +154,9 @@ bool png_save(const std::string& path, const pixmap& img, int zlib_level) {
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, zlib_level < 0 ? 1 : zlib_level > 9 ? 9 : zlib_level);
   png_set_filter(png, 0, PNG_FILTER_NONE);
+  // Bigger zlib buffers and hash memory: fewer flushes and chain walks, same output format.
+  png_set_compression_mem_level(png, 9);
+  png_set_compression_buffer_size(png, 1 << 18);
   png_write_info(png, info);
   for (int y = 0; y < img.h; ++y) png_write_row(png, const_cast<png_bytep>(img.row(y)));
   png_write_end(png, nullptr);

@@ -299,21 +299,25 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
     }
     return;
   }
-  const premul_tex& t = *p.ptex;
-  const span_tint tint = make_tint(s.c.r, s.c.g, s.c.b, s.c.a);
+  if (s.c.r != tint_of_.r || s.c.g != tint_of_.g || s.c.b != tint_of_.b || s.c.a != tint_of_.a) {
+    tint_ = make_tint(s.c.r, s.c.g, s.c.b, s.c.a);
+    tint_of_ = s.c;
+  }
+  const span_tint& tint = tint_;
   // Texel-aligned and unscaled: every pixel centre sits on a texel centre, so filtering returns the texel.
   if (s.dudx == 1 && s.dvdx == 0 && tint.identity) {
     const double fu = s.u - 0.5, fv = s.v - 0.5;
-    if (fu == std::floor(fu) && fv == std::floor(fv) && fu >= 0 && fv >= 0 && fu + n <= t.w && fv < t.h) {
+    if (fu == std::floor(fu) && fv == std::floor(fv) && fu >= 0 && fv >= 0 && fu + n <= p.tex->w && fv < p.tex->h) {
       const int ix = int(fu), iy = int(fv);
       if (normal) {
-        over_premul_span(t.texel(ix, iy), d, n);
+        over_straight_span(p.tex->row(iy) + size_t(ix) * 4, d, n);
       } else {
         copy_span(p.tex->row(iy) + size_t(ix) * 4, d, n);
       }
       return;
     }
   }
+  const premul_tex& t = p.ptex.get();
   // A copy from premultiplied texels is exact only when they are opaque and the opacity is 1.
   if (copy && !(t.opaque && tint.m[3] == 65535)) {
     shade_generic(dst, s, p);
@@ -324,7 +328,7 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
   if (!p.bilinear) {
     sample_nearest(t, s.u, s.v, s.dudx, s.dvdx, n, tint, b);
   } else if (s.dvdx == 0) {
-    sample_bilinear_row(t, s.u, s.v, s.dudx, n, tint, b, scratch_);
+    sample_bilinear_row(t, s.u, s.v, s.dudx, n, tint, b, row_cache_);
   } else {
     sample_bilinear(t, s.u, s.v, s.dudx, s.dvdx, n, tint, b);
   }

@@ -20,7 +20,21 @@ namespace engine::gfx {
 // the blend state.
 struct paint {
   const pixmap* tex = nullptr;        // straight texture; null: flat colour
-  const premul_tex* ptex = nullptr;   // its premultiplied copy (required with tex)
+  // Its premultiplied copy, made on first use: a target that changes every frame and is only ever copied
+  // texel for texel never pays for one.
+  struct premul_source {
+    const pixmap* px = nullptr;
+    premul_tex* cache = nullptr;
+    uint64_t* cache_version = nullptr;  // null: cache is always current (images)
+    uint64_t version = 0;
+    const premul_tex& get() const {
+      if (cache_version && *cache_version != version) {
+        *cache = make_premul(*px);
+        *cache_version = version;
+      }
+      return *cache;
+    }
+  } ptex;
   bool bilinear = true;
   float4 colour{1, 1, 1, 1};          // tint × opacity, straight, 0..1
   blend_state blend;
@@ -59,7 +73,9 @@ class rasteriser {
   std::vector<uint8_t> buf_;
   std::vector<uint16_t> buf16_;
   std::vector<float4> fbuf_;
-  std::vector<uint16_t> scratch_;
+  row_cache row_cache_;
+  span_tint tint_;
+  float4 tint_of_{1, 1, 1, 1};  // the colour tint_ was made from
 };
 
 }  // namespace engine::gfx

@@ -87,7 +87,9 @@ struct renderer::impl {
   // A texture resolved for drawing: its straight pixels, premultiplied copy and origin.
   struct resolved {
     const pixmap* px = nullptr;
-    const premul_tex* pm = nullptr;
+    premul_tex* pm = nullptr;
+    uint64_t* pm_version = nullptr;  // targets: pm is made on first use (see paint::premul_source)
+    uint64_t version = 0;
     float xorig = 0, yorig = 0;
   };
   resolved resolve(const tex_ref& t) {
@@ -99,17 +101,16 @@ struct renderer::impl {
       const int f = ((t.frame % n) + n) % n;
       r.px = &e->img.frames[size_t(f)];
       r.pm = &e->pm[size_t(f)];
+      r.pm_version = nullptr;
       r.xorig = e->img.xorig;
       r.yorig = e->img.yorig;
     } else if (t.target >= 0) {
       target_entry* e = target(t.target);
       if (!e || e->px.empty()) return r;
-      if (e->pm_version != e->version) {
-        e->pm = make_premul(e->px);
-        e->pm_version = e->version;
-      }
       r.px = &e->px;
       r.pm = &e->pm;
+      r.pm_version = &e->pm_version;
+      r.version = e->version;
     }
     return r;
   }
@@ -487,6 +488,7 @@ struct draw_setup {
   pixmap* dst = nullptr;
   paint p;
   pixmap source_copy;  // when a target is drawn into itself
+  premul_tex source_pm;
   std::unique_ptr<inputs_impl> inputs;
 };
 
@@ -506,12 +508,15 @@ static bool prepare(renderer& r, renderer::impl& d, const blend_state& blend, bo
       // Drawing a target into itself reads the pixels as they were before the draw.
       s.source_copy = *src.px;
       src.px = &s.source_copy;
+      s.source_pm = make_premul(s.source_copy);
+      src.pm = &s.source_pm;
+      src.pm_version = nullptr;
     }
   }
   s.dst = &it->second.px;
   ++it->second.version;
   s.p.tex = textured ? src.px : nullptr;
-  s.p.ptex = textured ? src.pm : nullptr;
+  if (textured) s.p.ptex = {src.px, src.pm, src.pm_version, src.version};
   s.p.bilinear = bilinear;
   s.p.blend = blend;
   if (!d.current_shader.empty()) {

@@ -86,11 +86,22 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
   const __m128i m = _mm_setr_epi16(int16_t(tint.m[0]), int16_t(tint.m[1]), int16_t(tint.m[2]),
                                    int16_t(tint.m[3]), 0, 0, 0, 0);
   const __m128i half = _mm_set1_epi32(8192);
+  // Coverage keeps every sample inside the texture, and U, V are linear along the span: when both ends land
+  // within the padded texture, every pixel between does, and the loop needs no clamping.
+  const int64_t ue = int64_t(int32_t(U)) + int64_t(int32_t(dU)) * (n - 1);
+  const int64_t ve = int64_t(int32_t(V)) + int64_t(int32_t(dV)) * (n - 1);
+  auto in_x = [&](int64_t q) { return q >= -(int64_t(1) << 16) && q < (int64_t(maxx) << 16) + 65536 - 256; };
+  auto in_y = [&](int64_t q) { return q >= -(int64_t(1) << 16) && q < (int64_t(maxy) << 16) + 65536 - 256; };
+  const bool unclamped = n > 0 && in_x(int32_t(U)) && in_x(ue) && in_y(int32_t(V)) && in_y(ve);
+  const int lo = unclamped ? -1 << 30 : -1;
+  const int hix = unclamped ? 1 << 30 : maxx, hiy = unclamped ? 1 << 30 : maxy;
+  const uint16_t* base = t.texel(0, 0);
+  const ptrdiff_t stride4 = ptrdiff_t(t.stride) * 4;
   for (int i = 0; i < n; ++i, U += dU, V += dV) {
     const int qx = int32_t(U) >> 8, qy = int32_t(V) >> 8;
-    const int ix = std::clamp(qx >> 8, -1, maxx), iy = std::clamp(qy >> 8, -1, maxy);
+    const int ix = std::clamp(qx >> 8, lo, hix), iy = std::clamp(qy >> 8, lo, hiy);
     const int fx = qx & 255, fy = qy & 255;
-    const uint16_t* r0 = t.texel(ix, iy);
+    const uint16_t* r0 = base + iy * stride4 + ix * 4;
     // Weights at scale 16384 (the 8-bit products shifted by 2) keep each madd below 2^31.
     const int w00 = ((256 - fx) * (256 - fy)) >> 2, w01 = (fx * (256 - fy)) >> 2;
     const int w10 = ((256 - fx) * fy) >> 2, w11 = (fx * fy) >> 2;
@@ -136,24 +147,41 @@ void sample_nearest(const premul_tex& t, double u0, double v0, double dudx, doub
 }
 
 void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, int n, const span_tint& tint,
-                         uint16_t* out, std::vector<uint16_t>& scratch) {
+                         uint16_t* out, row_cache& rc) {
 #if !defined(__SSE2__)
   sample_bilinear(t, u0, v, dudx, 0.0, n, tint, out);
-  (void)scratch;
+  (void)rc;
 #else
   if (n <= 0) return;
+  if (rc.tex != &t || rc.u0 != u0 || rc.dudx != dudx || rc.n != n) {
+    // Source columns the span touches, with a texel of slack either side (clamped to the border).
+    const double ua = u0, ub = u0 + dudx * (n - 1);
+    int c0, c1, f;
+    subtexel(std::min(ua, ub), c0, f);
+    subtexel(std::max(ua, ub), c1, f);
+    rc.c0 = c0 = std::clamp(c0 - 1, -1, t.w);
+    rc.c1 = c1 = std::clamp(c1 + 2, -1, t.w);
+    rc.off.resize(size_t(n));
+    rc.w.resize(size_t(n));
+    uint32_t U = fixed_start(u0);
+    const uint32_t dU = fixed_step(dudx);
+    for (int i = 0; i < n; ++i, U += dU) {
+      const int qx = int32_t(U) >> 8;
+      const int fx = qx & 255;
+      rc.off[size_t(i)] = (std::clamp(qx >> 8, c0, c1 - 1) - c0) * 4;
+      rc.w[size_t(i)] = uint32_t(256 - fx) | uint32_t(fx) << 16;
+    }
+    rc.tex = &t;
+    rc.u0 = u0;
+    rc.dudx = dudx;
+    rc.n = n;
+  }
   int iy, fy;
   subtexel(v, iy, fy);
   iy = std::clamp(iy, -1, t.h - 1);
-  // Source columns the span touches, with a texel of slack either side (clamped to the border).
-  const double ua = u0, ub = u0 + dudx * (n - 1);
-  int c0, c1, f;
-  subtexel(std::min(ua, ub), c0, f);
-  subtexel(std::max(ua, ub), c1, f);
-  c0 = std::clamp(c0 - 1, -1, t.w);
-  c1 = std::clamp(c1 + 2, -1, t.w);
-  const int cols = c1 - c0 + 1;
-  scratch.resize(size_t(cols) * 4 + 8);
+  const int c0 = rc.c0, cols = rc.c1 - rc.c0 + 1;
+  rc.scratch.resize(size_t(cols) * 4 + 8);
+  uint16_t* sc = rc.scratch.data();
   // Vertical pass, two texels at a time: rows interleaved per channel, one madd per texel.
   {
     const uint16_t* r0 = t.texel(c0, iy);
@@ -166,29 +194,33 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + k * 4));
       const __m128i lo = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w), half), 8);
       const __m128i hi = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), w), half), 8);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch.data() + size_t(k) * 4), _mm_packs_epi32(lo, hi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sc + size_t(k) * 4), _mm_packs_epi32(lo, hi));
     }
     for (; k < cols; ++k)
       for (int c = 0; c < 4; ++c)
-        scratch[size_t(k) * 4 + c] =
-            uint16_t((r0[k * 4 + c] * uint32_t(256 - fy) + r1[k * 4 + c] * uint32_t(fy) + 128) >> 8);
+        sc[size_t(k) * 4 + c] = uint16_t((r0[k * 4 + c] * uint32_t(256 - fy) + r1[k * 4 + c] * uint32_t(fy) + 128) >> 8);
   }
-  uint32_t U = fixed_start(u0);
-  const uint32_t dU = fixed_step(dudx);
+  // Horizontal pass, two pixels at a time.
   const __m128i m = _mm_setr_epi16(int16_t(tint.m[0]), int16_t(tint.m[1]), int16_t(tint.m[2]),
-                                   int16_t(tint.m[3]), 0, 0, 0, 0);
+                                   int16_t(tint.m[3]), int16_t(tint.m[0]), int16_t(tint.m[1]),
+                                   int16_t(tint.m[2]), int16_t(tint.m[3]));
   const __m128i half = _mm_set1_epi32(128);
-  const uint16_t* base = scratch.data();
-  for (int i = 0; i < n; ++i, U += dU) {
-    const int qx = int32_t(U) >> 8;
-    const int ix = std::clamp(qx >> 8, c0, c1 - 1);
-    const int fx = qx & 255;
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + size_t(ix - c0) * 4));
+  const int32_t* off = rc.off.data();
+  const uint32_t* wt = rc.w.data();
+  auto one = [&](int i) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sc + off[i]));
     const __m128i pairs = _mm_unpacklo_epi16(p, _mm_srli_si128(p, 8));
-    const __m128i w = _mm_set1_epi32(int(uint32_t(256 - fx) | uint32_t(fx) << 16));
-    const __m128i acc = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, w), half), 8);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(i) * 4), finish_simd(acc, 8, tint, m));
+    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(int(wt[i]))), half), 8);
+  };
+  int i = 0;
+  for (; i + 2 <= n; i += 2) {
+    __m128i v16 = _mm_packs_epi32(one(i), one(i + 1));
+    if (!tint.identity) v16 = _mm_mulhi_epu16(v16, m);
+    __m128i av = _mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3));
+    av = _mm_shufflehi_epi16(av, _MM_SHUFFLE(3, 3, 3, 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4), _mm_min_epi16(v16, av));
   }
+  for (; i < n; ++i) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(i) * 4), finish_simd(one(i), 8, tint, m));
 #endif
 }
 

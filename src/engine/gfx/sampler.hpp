@@ -41,8 +41,17 @@ void sample_nearest(const premul_tex& t, double u0, double v0, double dudx, doub
                     const span_tint& tint, uint16_t* out);
 // Bilinear along a row of constant v (axis-aligned scaling): filters vertically once per source texel, then
 // horizontally per pixel. `scratch` is reused between calls.
+// Column offsets and weights of a row, kept while consecutive rows start at the same place (a stretch).
+struct row_cache {
+  const premul_tex* tex = nullptr;
+  double u0 = 0, dudx = 0;
+  int n = -1, c0 = 0, c1 = 0;
+  std::vector<int32_t> off;  // texel index − c0, per pixel
+  std::vector<uint32_t> w;   // (256 − fx) | fx << 16, per pixel
+  std::vector<uint16_t> scratch;
+};
 void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, int n, const span_tint& tint,
-                         uint16_t* out, std::vector<uint16_t>& scratch);
+                         uint16_t* out, row_cache& cache);
 
 // The exact sampler on straight texels: bilinear on premultiplied values in double, back to straight.
 float4 sample_exact(const pixmap& t, double u, double v, bool bilinear);
