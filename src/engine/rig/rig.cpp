@@ -230,11 +230,14 @@ void rig::set_time(double seconds) {
 
 int rig::step_frame(double& index, double speed, double fps) {
   if (!(fps > 0)) return 0;
-  // Within a thousandth of a frame counts as unchanged: the index went through a double round trip.
-  if (std::isfinite(index) && std::fabs(index - image_index(fps)) > 1e-3) set_image_index(index, fps);
+  // The game wrote the index when it differs from what this call reported last time (within a thousandth of a
+  // frame: it went through a double). Comparing with the report rather than with the time keeps a fresh
+  // set_animation() at time 0 even when the entity's index still holds the old animation's frame.
+  const double known = std::isnan(reported_index_) ? image_index(fps) : reported_index_;
+  if (std::isfinite(index) && std::fabs(index - known) > 1e-3) set_image_index(index, fps);
   speed_ = std::isfinite(speed) ? speed : 0;
   const int loops = advance_frame(fps);
-  index = image_index(fps);
+  index = reported_index_ = image_index(fps);
   return loops;
 }
 

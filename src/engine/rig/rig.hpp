@@ -9,6 +9,7 @@
 // placement) re-poses at once; draw() only reads.
 #pragma once
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,8 +84,8 @@ class rig {
   void set_image_index(double index, double fps) { set_time(fps > 0 ? index / fps : 0); }
   std::vector<rig_event> take_events();
   // The frame loop's call for an entity showing this rig: a frame index the game wrote since the last call
-  // moves the time there first; then one frame at image_speed; image_index is written back. Returns the loops
-  // completed (each one an animation-end notification).
+  // moves the time there first (an index left over from before set_animation() does not); then one frame at
+  // image_speed; image_index is written back. Returns the loops completed (each an animation-end notification).
   int step_frame(double& image_index, double image_speed, double fps);
 
   // --- skins and attachments ---------------------------------------------------------------------------------
@@ -137,6 +138,7 @@ class rig {
   double time_ = 0;         // unwrapped seconds since the animation started
   double event_time_ = -1;  // animation time of the last event check; -1 before the first update
   double speed_ = 1;
+  double reported_index_ = std::numeric_limits<double>::quiet_NaN();  // step_frame's last write-back
   std::vector<int> key_in_force_;  // per timeline of the current animation: key last applied (attachments)
   std::vector<rig_bone_pose> bones_;
   std::vector<rig_slot_pose> slots_;

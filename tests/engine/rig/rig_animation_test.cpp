@@ -187,6 +187,12 @@ TEST_F(RigAnimation, EntityFieldsDriveTheFrameLoop) {
   EXPECT_NEAR(image_index, 1, 1e-6);
   EXPECT_EQ(r.step_frame(image_index, 0, 60), 0);  // speed 0 holds still
   EXPECT_NEAR(image_index, 1, 1e-6);
+  // A new animation starts at its beginning although the entity's index still holds the old frame.
+  r.step_frame(image_index, 1, 60);
+  r.step_frame(image_index, 1, 60);
+  ASSERT_TRUE(r.set_animation("curves"));
+  r.step_frame(image_index, 1, 60);
+  EXPECT_NEAR(image_index, 1, 1e-6);
 }
 
 TEST_F(RigAnimation, UnknownAnimationPlaysNothingAndLogs) {
