@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct script_case {
   const char* text;
   bool rtl;
 };
+
+void PrintTo(const script_case& c, std::ostream* os) { *os << c.script; }
 
 const script_case SCRIPTS[] = {
     {"Latin", "Grab the crayons!", false},
