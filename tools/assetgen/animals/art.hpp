@@ -37,6 +37,7 @@ struct animal_art {
   std::vector<piece_spec> pieces;
   double ground = 200;  // y of the feet, for the shadow
   double width = 400;   // shadow width
+  bool shadow = true;
 };
 
 const animal_art& art_of(const std::string& name);

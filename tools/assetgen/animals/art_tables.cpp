@@ -126,9 +126,9 @@ animal_art rabbit() {
   q.ear_l = "ear-1";
   q.ear_r = "ear-2";
   q.ear_w = 66;
-  q.ear_h = 200;
+  q.ear_h = 180;
   q.ear_dx = 45;
-  q.ear_dy = -170;
+  q.ear_dy = -155;
   q.ear_tilt = 10;
   q.leg_h = 100;
   q.leg_top = 130;
@@ -138,8 +138,8 @@ animal_art rabbit() {
   q.tail_kind = shape::cloud;
   q.tail_fill = WHITE;
   animal_art a = quadruped(q);
-  add(a, {"rabbit-ear-1", "ear_l", shape::ellipse, -155, -200, 32, 140, PINK, -10, 0, Z_EAR});
-  add(a, {"rabbit-ear-2", "ear_r", shape::ellipse, -65, -200, 32, 140, PINK, 10, 0, Z_EAR});
+  add(a, {"rabbit-ear-1", "ear_l", shape::ellipse, -155, -190, 32, 120, PINK, -10, 0, Z_EAR});
+  add(a, {"rabbit-ear-2", "ear_r", shape::ellipse, -65, -190, 32, 120, PINK, 10, 0, Z_EAR});
   eyes(a, "eye1", "eye2", -110, -65, 74, 42);
   add(a, {"nosebase", "head", shape::cheeks, -110, 0, 100, 56, WHITE, 0, 0, Z_FACE});
   add(a, {"nose", "head", shape::nose, -110, -20, 34, 24, PINK, 0, 0, Z_FACE});
@@ -283,6 +283,9 @@ animal_art lamb() {
   q.leg_top = 120;
   q.leg_fill = 0x8C7B74;
   q.legs[0] = "leg-1"; q.legs[1] = "leg-2"; q.legs[2] = "leg-3"; q.legs[3] = "leg-4";
+  q.tail_slot = "lamb-tail";  // our own slot: the lamb's tail is no part to colour
+  q.tail = {215, 0, 70, 60};
+  q.tail_kind = shape::cloud;
   animal_art a = quadruped(q);
   for (auto& p : a.pieces) {
     if (p.slot == "body") p.kind = shape::cloud, p.p = 11;
@@ -494,7 +497,8 @@ animal_art pinguin() {
   a.name = "pinguin";
   a.bones = {{"main", "", 0, 0, 0},         {"body", "main", 0, 60, 0},          {"head", "body", 0, -80, 0},
              {"arm_l", "body", -130, -50, -15}, {"arm_r", "body", 130, -50, 15},   {"leg_fl", "body", -60, 180, 0},
-             {"leg_fr", "body", 60, 180, 0}};
+             {"leg_fr", "body", 60, 180, 0},     {"tail", "body", 90, 160, -30}};
+  add(a, {"pinguin-tail", "tail", shape::teardrop, 120, 175, 50, 80, 0x2C3E50, 120, 0, Z_TAIL - 1});
   add(a, {"body", "body", shape::ellipse, 0, 0, 300, 420, 0x34495E, 0, 0, Z_BODY});
   add(a, {"pinguin-body", "body", shape::ellipse, 0, 45, 210, 310, WHITE, 0, 0, Z_BODY_DETAIL});
   add(a, {"wing-1", "arm_l", shape::teardrop, -160, 20, 80, 220, 0x34495E, -15, 0, Z_EAR});
@@ -556,7 +560,8 @@ animal_art hedgehog() {
   a.name = "hedgehog";
   a.bones = {{"main", "", 0, 0, 0},        {"body", "main", 40, 40, 0},       {"head", "body", -110, 60, 0},
              {"leg_fl", "body", -60, 120, 0}, {"leg_fr", "body", -10, 110, 0}, {"leg_bl", "body", 120, 120, 0},
-             {"leg_br", "body", 170, 110, 0}};
+             {"leg_br", "body", 170, 110, 0},  {"tail", "body", 250, 60, 0}};
+  add(a, {"hedgehog-tail", "tail", shape::teardrop, 262, 70, 40, 60, 0x8A5A3C, 110, 0, Z_TAIL});
   add(a, {"igolki", "body", shape::quills, 50, 0, 420, 300, 0x8A5A3C, 0, 18, Z_BODY});
   add(a, {"head", "head", shape::teardrop, -160, 60, 170, 230, 0xF1D2A6, -95, 0, Z_HEAD});
   add(a, {"face_1", "head", shape::eye, -150, 30, 38, 44, WHITE, 0, 0, Z_FACE});

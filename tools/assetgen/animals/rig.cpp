@@ -93,7 +93,7 @@ built_animal build_animal(const animal_art& art, const std::vector<std::string>&
   }
   // A soft shadow under the feet: our own slot, tinted, so the slot table leaves it out.
   std::vector<piece_spec> pieces;
-  pieces.push_back({"shadow", "", shape::ellipse, 0, art.ground, art.width, 44, 0x3A2E39, 0, 0, -1});
+  if (art.shadow) pieces.push_back({"shadow", "", shape::ellipse, 0, art.ground, art.width, 44, 0x3A2E39, 0, 0, -1});
   std::vector<piece_spec> sorted = art.pieces;
   std::stable_sort(sorted.begin(), sorted.end(), [](const piece_spec& a, const piece_spec& b) { return a.z < b.z; });
   pieces.insert(pieces.end(), sorted.begin(), sorted.end());
