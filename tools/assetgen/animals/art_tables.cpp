@@ -94,6 +94,17 @@ void eyes(animal_art& a, const std::string& l, const std::string& r, double cx, 
   add(a, {r, bone, shape::eye, cx + gap / 2, cy, size * 0.85, size, 0xFFFFFF, 0, 0, Z_FACE});
 }
 
+// One detail piece per leg (hooves, socks, stripes), centred at dy below the leg's top, on the leg's bone.
+void on_feet(animal_art& a, const quad& q, const char* const names[4], shape kind, double dy, double w, double h,
+             std::uint32_t fill, double p) {
+  const char* bones[4] = {"leg_fl", "leg_fr", "leg_bl", "leg_br"};
+  for (int i = 0; i < 4; ++i) {
+    const bool near = i % 2 == 0;
+    const double top = q.leg_top - (near ? 0 : 12);
+    add(a, {names[i], bones[i], kind, q.leg_x[i], top + dy, w, h, fill, 0, p, near ? Z_NEAR_LEG : Z_FAR_LEG});
+  }
+}
+
 constexpr std::uint32_t INK = 0x3A2E39, PINK = 0xF4A6B8, CREAM = 0xFFF3DC, WHITE = 0xFFFFFF;
 
 animal_art bear() {
@@ -252,12 +263,7 @@ animal_art pig() {
   q.tail_kind = shape::tail_curl;
   animal_art a = quadruped(q);
   const char* feet[4] = {"pig-foot4", "pig-foot2", "pig-foot", "pig-foot3"};  // on leg-1 .. leg-4
-  for (int i = 0; i < 4; ++i) {
-    const bool near = i % 2 == 0;
-    const double top = q.leg_top - (near ? 0 : 12);
-    add(a, {feet[i], i == 0 ? "leg_fl" : i == 1 ? "leg_fr" : i == 2 ? "leg_bl" : "leg_br", shape::hoof,
-            q.leg_x[i], top + q.leg_h - 12, q.leg_w, 24, 0x9B5B6B, 0, 0, near ? Z_NEAR_LEG : Z_FAR_LEG});
-  }
+  on_feet(a, q, feet, shape::hoof, q.leg_h - 12, q.leg_w, 24, 0x9B5B6B, 0);
   eyes(a, "eye", "eye2", -125, -85, 80, 38);
   add(a, {"nose", "head", shape::snout, -125, -20, 96, 64, 0xF58CA6, 0, 0, Z_FACE});
   add(a, {"mounth1", "head", shape::smile, -125, 30, 70, 26, INK, 0, 0, Z_FACE});
@@ -293,12 +299,7 @@ animal_art lamb() {
   }
   add(a, {"lamb-wool", "head", shape::cloud, -140, -140, 130, 70, 0xF7F2E6, 0, 5, Z_FACE});
   const char* feet[4] = {"foot-lamp", "foot-lamp3", "foot-lamp2", "foot-lamp4"};  // on leg-1 .. leg-4
-  for (int i = 0; i < 4; ++i) {
-    const bool near = i % 2 == 0;
-    const double top = q.leg_top - (near ? 0 : 12);
-    add(a, {feet[i], i == 0 ? "leg_fl" : i == 1 ? "leg_fr" : i == 2 ? "leg_bl" : "leg_br", shape::hoof,
-            q.leg_x[i], top + q.leg_h - 12, q.leg_w, 24, 0x4A3B38, 0, 0, near ? Z_NEAR_LEG : Z_FAR_LEG});
-  }
+  on_feet(a, q, feet, shape::hoof, q.leg_h - 12, q.leg_w, 24, 0x4A3B38, 0);
   eyes(a, "eye", "eye2", -140, -70, 64, 36);
   add(a, {"nose", "head", shape::nose, -140, -20, 36, 24, 0x6A4A48, 0, 0, Z_FACE});
   add(a, {"mouth1", "head", shape::smile, -140, 5, 50, 20, INK, 0, 0, Z_FACE});
@@ -331,12 +332,7 @@ animal_art fox() {
   add(a, {"Nose_mouth1", "head", shape::nose, -120, -5, 36, 26, INK, 0, 0, Z_FACE});
   eyes(a, "eye1", "eye2", -120, -75, 70, 40);
   const char* socks[4] = {"shell_foot4", "shell_foot", "shell_foot2", "shell_foot3"};  // on leg-1 .. leg-4
-  for (int i = 0; i < 4; ++i) {
-    const bool near = i % 2 == 0;
-    const double top = q.leg_top - (near ? 0 : 12);
-    add(a, {socks[i], i == 0 ? "leg_fl" : i == 1 ? "leg_fr" : i == 2 ? "leg_bl" : "leg_br", shape::hoof,
-            q.leg_x[i], top + q.leg_h - 18, q.leg_w, 36, 0x4A3338, 0, 0, near ? Z_NEAR_LEG : Z_FAR_LEG});
-  }
+  on_feet(a, q, socks, shape::hoof, q.leg_h - 18, q.leg_w, 36, 0x4A3338, 0);
   add(a, {"shell_end_part", "tail", shape::ellipse, 322, -138, 62, 70, WHITE, 35, 0, Z_TAIL});
   return a;
 }
@@ -400,12 +396,7 @@ animal_art zebra() {
   add(a, {"nose", "head", shape::smile, -200, 25, 60, 20, INK, 0, 0, Z_FACE});
   eyes(a, "eye1", "eye2", -200, -100, 80, 40);
   const char* st[4] = {"shell_leg3", "shell_leg4", "shell_leg", "shell_leg2"};  // on leg-1 .. leg-4
-  for (int i = 0; i < 4; ++i) {
-    const bool near = i % 2 == 0;
-    const double top = q.leg_top - (near ? 0 : 12);
-    add(a, {st[i], i == 0 ? "leg_fl" : i == 1 ? "leg_fr" : i == 2 ? "leg_bl" : "leg_br", shape::leg_stripes,
-            q.leg_x[i], top + q.leg_h / 2, q.leg_w, q.leg_h, 0x2F2F38, 0, 4, near ? Z_NEAR_LEG : Z_FAR_LEG});
-  }
+  on_feet(a, q, st, shape::leg_stripes, q.leg_h / 2, q.leg_w, q.leg_h, 0x2F2F38, 4);
   return a;
 }
 
@@ -467,12 +458,7 @@ animal_art hippo() {
   add(a, {"ear2_pink2", "ear_l", shape::ellipse, -240, -165, 30, 36, PINK, 0, 0, Z_EAR});
   add(a, {"ear2_pink", "ear_r", shape::ellipse, -100, -165, 30, 36, PINK, 0, 0, Z_EAR});
   const char* soles[4] = {"leg1_pink", "leg1_pink3", "leg1_pink4", "leg1_pink2"};  // on leg1 .. leg4
-  for (int i = 0; i < 4; ++i) {
-    const bool near = i % 2 == 0;
-    const double top = q.leg_top - (near ? 0 : 12);
-    add(a, {soles[i], i == 0 ? "leg_fl" : i == 1 ? "leg_fr" : i == 2 ? "leg_bl" : "leg_br", shape::hoof,
-            q.leg_x[i], top + q.leg_h - 12, q.leg_w * 0.8, 20, 0xE7A3C0, 0, 0, near ? Z_NEAR_LEG : Z_FAR_LEG});
-  }
+  on_feet(a, q, soles, shape::hoof, q.leg_h - 12, q.leg_w * 0.8, 20, 0xE7A3C0, 0);
   return a;
 }
 
