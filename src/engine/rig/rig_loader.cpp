@@ -723,6 +723,13 @@ void read_slot_timelines(reader& r, const json& slots, const rig_data& d, rig_an
             tl.times.push_back(prev);
             const json* n = member(k, "name");
             tl.names.push_back(n && n->is_string() ? std::optional<std::string>(n->get<std::string>()) : std::nullopt);
+            // A key naming nothing shows an empty slot; say so once here rather than at every loop.
+            if (tl.names.back()) {
+              bool found = false;
+              for (const rig_skin& skin : d.skins) found = found || skin.find(slot, *tl.names.back()) != nullptr;
+              if (!found)
+                r.warn(str(where, ": key at ", prev, " s names attachment \"", *tl.names.back(), "\" (missing)"));
+            }
           }
           ok = true;
         }

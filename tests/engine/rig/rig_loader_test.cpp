@@ -79,6 +79,8 @@ TEST(RigLoader, BadInputNeverCrashes) {
       R"("a": { "type": "mesh", "uvs": [0,0, 1,0, 0,1], "vertices": [1, 7, 0, 0, 1, 1, 0, 1, 0, 1, 1, 0, 0, 1, 1], "triangles": [0,1,2] })");
   const std::string bad_triangles = with_attachment(
       R"("a": { "type": "mesh", "uvs": [0,0, 1,0, 0,1], "vertices": [0,0, 1,0, 0,1], "triangles": [0,1,9] })");
+  const std::string absent_key = R"({ "bones": [ { "name": "root" } ], "slots": [ { "name": "s", "bone": "root" } ],
+      "animations": { "a": { "slots": { "s": { "attachment": [ { "name": "ghost_part" } ] } } } } })";
   const std::string nested = std::string(5000, '[') + std::string(5000, ']');
   const bad_case cases[] = {
       {"malformed json", R"({ "bones": [ { "name": "root" )", false, "malformed"},
@@ -96,6 +98,7 @@ TEST(RigLoader, BadInputNeverCrashes) {
       {"missing atlas region", missing_region.c_str(), true, "missing"},
       {"weight naming no bone", bad_weights.c_str(), true, "bone 7"},
       {"triangle out of range", bad_triangles.c_str(), true, "triangle"},
+      {"attachment key naming nothing", absent_key.c_str(), true, "ghost_part"},
       {"huge number", R"({ "bones": [ { "name": "root", "x": 1e300, "rotation": -4e12 } ] })", true, "out of range"},
       {"wrong types", R"({ "bones": [ { "name": "root", "x": "left", "scaleX": [1] } ], "slots": 7, "animations": [] })",
        true, "not a number"},
