@@ -284,7 +284,10 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
   const bool all = p.blend.mask.r && p.blend.mask.g && p.blend.mask.b && p.blend.mask.a;
   const bool normal = p.blend.enabled && all && p.blend.mode == blend_mode::normal();
   const bool copy = !p.blend.enabled && all;
-  if (p.program || !s.flat_colour || !(normal || copy)) {
+  // Steps beyond a few thousand texels a pixel (extreme minification) would overflow the fast paths' 16.16
+  // fixed point; such spans are a pixel or two long, so the exact path costs nothing there.
+  const bool steps_ok = std::fabs(s.dudx) < 4096 && std::fabs(s.dvdx) < 4096;
+  if (p.program || !s.flat_colour || !(normal || copy) || !steps_ok) {
     shade_generic(dst, s, p);
     return;
   }

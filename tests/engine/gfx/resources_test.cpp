@@ -1,0 +1,199 @@
+// Images and render targets: ids, lifetimes, the target stack, losing targets, copies out of targets, and
+// robustness against sizes, coordinates and ids that a bug elsewhere could pass in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/gfx/renderer.hpp"
+
+namespace {
+
+using namespace engine::gfx;
+
+std::vector<uint8_t> solid(int w, int h, rgba8 c) {
+  std::vector<uint8_t> v(size_t(w) * h * 4);
+  for (size_t i = 0; i < v.size(); i += 4) {
+    v[i] = c.r;
+    v[i + 1] = c.g;
+    v[i + 2] = c.b;
+    v[i + 3] = c.a;
+  }
+  return v;
+}
+
+TEST(resources, ids_are_never_reused_and_deleted_ones_stay_invalid) {
+  renderer r;
+  const auto px = solid(2, 2, WHITE);
+  const int a = r.image_create_from_pixels(2, 2, px.data());
+  r.image_delete(a);
+  const int b = r.image_create_from_pixels(2, 2, px.data());
+  EXPECT_NE(a, b);
+  EXPECT_FALSE(r.image_exists(a));
+  EXPECT_TRUE(r.image_exists(b));
+  EXPECT_FALSE(r.image_set_origin(a, 1, 1));
+  const int t1 = r.target_create(4, 4);
+  r.target_free(t1);
+  const int t2 = r.target_create(4, 4);
+  EXPECT_NE(t1, t2);
+  EXPECT_FALSE(r.target_exists(t1));
+  EXPECT_FALSE(r.push_target(t1));
+  EXPECT_EQ(r.target_pixels(t1), nullptr);
+  EXPECT_EQ(r.target_get_pixel(t1, 0, 0), (rgba8{0, 0, 0, 0}));
+}
+
+TEST(resources, the_target_stack_nests_and_freeing_a_pushed_target_pops_it) {
+  renderer r;
+  r.main_target_create(8, 8);
+  const int a = r.target_create(4, 4), b = r.target_create(4, 4);
+  EXPECT_EQ(r.current_target(), r.main_target());
+  ASSERT_TRUE(r.push_target(a));
+  ASSERT_TRUE(r.push_target(b));
+  EXPECT_EQ(r.current_target(), b);
+  r.clear({10, 20, 30, 255}, 1);
+  r.pop_target();
+  EXPECT_EQ(r.current_target(), a);
+  r.target_free(a);
+  EXPECT_EQ(r.current_target(), r.main_target());
+  r.pop_target();  // popping an empty stack is harmless
+  EXPECT_EQ(r.current_target(), r.main_target());
+  EXPECT_EQ(r.target_get_pixel(b, 3, 3), (rgba8{10, 20, 30, 255}));
+}
+
+TEST(resources, clear_sets_colour_and_alpha_whatever_the_blend_and_mask) {
+  renderer r;
+  const int t = r.target_create(3, 3);
+  r.push_target(t);
+  r.set_blend_mode(blend_mode::additive());
+  r.set_colour_mask({false, false, false, false});
+  r.clear({255, 255, 255}, 0);
+  EXPECT_EQ(r.target_get_pixel(t, 1, 1), TRANSPARENT_WHITE);
+  r.clear({1, 2, 3}, 0.5f);
+  EXPECT_EQ(r.target_get_pixel(t, 2, 2), (rgba8{1, 2, 3, 128}));
+}
+
+TEST(resources, an_image_from_a_target_copies_the_clipped_rectangle_with_its_origin) {
+  renderer r;
+  const int t = r.target_create(10, 10);
+  r.push_target(t);
+  r.clear({0, 0, 0}, 1);
+  r.set_blend_enabled(false);
+  r.fill_rect(5, 5, 10, 10, {200, 100, 50, 77});
+  const int img = r.image_from_target(t, 4, 4, 100, 100, 3, 2);
+  const image* im = r.image_get(img);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->w(), 6);
+  EXPECT_EQ(im->h(), 6);
+  EXPECT_EQ(im->xorig, 3);
+  EXPECT_EQ(im->yorig, 2);
+  EXPECT_EQ(im->frames[0].at(0, 0), BLACK);
+  EXPECT_EQ(im->frames[0].at(1, 1), (rgba8{200, 100, 50, 77}));  // blending off: alpha copied as it is
+  EXPECT_EQ(r.image_from_target(t, 20, 20, 5, 5), -1);
+  EXPECT_EQ(r.image_from_target(t, 0, 0, 0, 5), -1);
+  ASSERT_TRUE(r.image_set_origin(img, 1.5f, -2));
+  EXPECT_EQ(r.image_get(img)->xorig, 1.5f);
+}
+
+TEST(resources, a_target_drawn_into_itself_reads_its_old_pixels) {
+  renderer r;
+  const int t = r.target_create(8, 1);
+  r.push_target(t);
+  r.clear(BLACK, 1);
+  r.set_blend_enabled(false);
+  r.fill_rect(0, 0, 1, 1, {255, 0, 0, 255});
+  // Shift right by one pixel, seven times in one draw would smear if it read what it had just written.
+  r.draw_image(tex_ref::of_target(t), 1, 0);
+  EXPECT_EQ(r.target_get_pixel(t, 1, 0), (rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(r.target_get_pixel(t, 2, 0), BLACK);
+}
+
+TEST(resources, losing_targets_kills_their_ids_and_begin_frame_rebuilds_the_main_target) {
+  renderer r;
+  const int main1 = r.main_target_create(16, 9);
+  const int own = r.target_create(4, 4);
+  r.push_target(own);
+  r.lose_all_targets();
+  EXPECT_FALSE(r.target_exists(own));
+  EXPECT_FALSE(r.target_exists(main1));
+  EXPECT_EQ(r.main_target(), -1);
+  EXPECT_EQ(r.current_target(), -1);
+  r.fill_rect(0, 0, 4, 4, WHITE);  // no target at all: nothing happens
+  r.begin_frame(20, 10);
+  EXPECT_TRUE(r.target_exists(r.main_target()));
+  EXPECT_NE(r.main_target(), main1);
+  EXPECT_EQ(r.target_w(r.main_target()), 16);
+  EXPECT_FALSE(r.target_exists(own));
+}
+
+TEST(resources, images_keep_frames_and_wrap_frame_indices) {
+  renderer r;
+  std::vector<pixmap> frames;
+  frames.emplace_back(1, 1, rgba8{255, 0, 0, 255});
+  frames.emplace_back(1, 1, rgba8{0, 255, 0, 255});
+  const int id = r.image_create(std::move(frames), 0, 0, 0.5f);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(r.image_get(id)->speed, 0.5f);
+  const int t = r.target_create(1, 1);
+  r.push_target(t);
+  r.draw_image(tex_ref::of_image(id, 3), 0, 0);
+  EXPECT_EQ(r.target_get_pixel(t, 0, 0), (rgba8{0, 255, 0, 255}));
+  r.draw_image(tex_ref::of_image(id, -2), 0, 0);
+  EXPECT_EQ(r.target_get_pixel(t, 0, 0), (rgba8{255, 0, 0, 255}));
+  std::vector<pixmap> mismatched;
+  mismatched.emplace_back(1, 1);
+  mismatched.emplace_back(2, 1);
+  EXPECT_EQ(r.image_create(std::move(mismatched)), -1);
+}
+
+TEST(resources, bad_sizes_coordinates_and_scales_never_crash_or_write_out_of_bounds) {
+  renderer r;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(r.target_create(0, 5), -1);
+  EXPECT_EQ(r.target_create(-3, 5), -1);
+  EXPECT_EQ(r.target_create(100000, 100000), -1);
+  EXPECT_EQ(r.image_create_from_pixels(0, 0, nullptr), -1);
+  EXPECT_EQ(r.image_create_from_pixels(4, 4, nullptr), -1);
+  const auto one = solid(1, 1, {10, 20, 30, 255});
+  const int dot = r.image_create_from_pixels(1, 1, one.data());
+  const auto wide = solid(8192, 1, {40, 50, 60, 200});
+  const int line = r.image_create_from_pixels(8192, 1, wide.data(), 4096, 0);
+  ASSERT_GE(line, 0);
+  // Drawing with no target set: nothing to draw into.
+  r.draw_image(tex_ref::of_image(dot), 0, 0);
+  const int t = r.target_create(33, 17);
+  r.push_target(t);
+  const float weird[] = {nan, inf, -inf, 1e30f, -1e30f, 1e-30f, 0, 3.5f};
+  for (float a : weird)
+    for (float b : weird) {
+      draw_params p;
+      p.xscale = a;
+      p.yscale = b;
+      p.angle = a;
+      r.draw_image(tex_ref::of_image(dot), b, a, p);
+      r.draw_image(tex_ref::of_image(line), a, 8, p);
+      r.draw_image_part(tex_ref::of_image(line), -50, -3, 1 << 30, 1 << 30, a, b, p);
+      r.draw_image_stretched(tex_ref::of_image(dot), a, b, b, a);
+      r.fill_rect(a, b, -a, 1e9f, WHITE);
+      r.outline_rect(a, b, 20, 20, a, WHITE);
+      r.fill_circle(a, b, b, WHITE);
+      r.outline_circle(16, 8, a, b, WHITE);
+      r.draw_line(a, b, 10, 10, b, WHITE);
+      const vertex v[3] = {{a, b, 0, 0, WHITE}, {1e9f, 3, a, 1, WHITE}, {5, b, 1, b, WHITE}};
+      const int idx[6] = {0, 1, 2, 2, 1, 7};
+      r.draw_triangles(tex_ref::of_image(dot), v, idx);
+    }
+  // Huge but finite magnification covers the whole target with the one texel.
+  draw_params big;
+  big.xscale = big.yscale = 1e7f;
+  r.set_blend_enabled(false);
+  r.draw_image(tex_ref::of_image(dot), 0, 0, big);
+  EXPECT_EQ(r.target_get_pixel(t, 32, 16), (rgba8{10, 20, 30, 255}));
+  r.draw_image(tex_ref::of_image(-7), 0, 0);
+  r.draw_image(tex_ref::of_target(12345), 0, 0);
+  const int negative_idx[3] = {-1, 0, 1};
+  const vertex v[2] = {};
+  r.draw_triangles({}, v, negative_idx);
+}
+
+}  // namespace
