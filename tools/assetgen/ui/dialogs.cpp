@@ -1,7 +1,7 @@
 // Dialog, gate and grown-up area images: the dialog frame and buttons ("UI/dlg/"), the gate's frame and answer
 // button, the grown-up scene's background and buttons, and the language scene's badges, marks and progress bar.
-// Frame sizes follow the dialog layout tables: the dialog frame (420 x 200) drawn at 1.5 spans the buttons at
-// x 373..656 and the texts at y 224..298; at 2 it spans the three "start_lang" buttons at x 277..746. The gate's
+// Frame sizes follow the dialog layout tables: the dialog frame (420 x 216) drawn at 1.5 spans the buttons at
+// x 373..656 and y 354..398 with their height, and the texts at y 224..298; at 2 it spans the three "start_lang" buttons at x 277..746. The gate's
 // frame (380 x 200) drawn at 1.7 spans its four answers at x 285..735.
 #include <cmath>
 #include <string>
@@ -48,8 +48,8 @@ void wifi_off(cairo_t* cr, double cx, double cy, double s, bool cross) {
 
 void dialog_images(output& out) {
   {
-    canvas c(420, 200);
-    panel(c.cr(), 420, 200, 34);
+    canvas c(420, 216);
+    panel(c.cr(), 420, 216, 34);
     out.save(c, "UI/dlg/spr_base_dlg7_7.png");
   }
   {
