@@ -31,9 +31,12 @@ void obj_event_manager::on_timer(int n) {
   timer[0] = w().seconds_to_frames(10);
 }
 
+// The boot scene is never reported: on the desktop build the boot creates this entity while the boot scene is
+// still being built, so its start would otherwise reach it too.
 void obj_event_manager::on_scene_start() {
   game_globals& g = G(*this);
   const std::string& room = w().room();
+  if (room == "rm_start") return;
   if (!engine::kv_bool(g.visiting, room, false)) {
     send_event(w(), "Discovered", {room});
     g.visiting[room] = true;
@@ -47,6 +50,7 @@ void obj_event_manager::on_scene_start() {
 void obj_event_manager::on_scene_end() {
   const game_globals& g = G(*this);
   const std::string& room = w().room();
+  if (room == "rm_start") return;
   send_event(w(), "funnel", {room, "end", std::to_string(std::lround(time / 60.0))});
   // Seconds in the scene, rounded, then in tens of seconds rounded up.
   const double seconds = std::round(sec_counter / w().fps());

@@ -1,0 +1,146 @@
+// A scene change end to end: through the release scene, what each run-long entity sees, the cross-fade drawn
+// from the captured last frame, the analytics events of a first and a second start.
+#include <gtest/gtest.h>
+
+#include "game/shell/analytics.hpp"
+#include "game/shell/scene_flow.hpp"
+#include "game/shell/transition.hpp"
+#include "support/game_harness.hpp"
+
+namespace {
+
+using test_support::game_harness;
+using test_support::harness_options;
+using test_support::scratch_dir;
+
+struct colour_fill : engine::entity {
+  engine::gfx::rgba8 colour;
+  void on_draw() override { w().ctx().gfx->fill_rect(-500, -500, 2000, 2000, colour); }
+};
+
+harness_options opts(const char* name) {
+  harness_options o;
+  o.name = name;
+  o.assets = scratch_dir(std::string(name) + "-assets");
+  return o;
+}
+
+TEST(SceneFlow, EveryChangePassesTheReleaseSceneOnce) {
+  game_harness h(opts("flow"));
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 100));
+  game::room_goto_ext(h.w, "rm_parental", 0, true);
+  EXPECT_EQ(h.g().room_next_, "rm_parental");
+  EXPECT_EQ(h.w.room(), "rm_menu") << "the caller still runs in the old scene";
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_parental"; }, 10));
+  const auto s = h.scenes();
+  ASSERT_GE(s.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(s.end() - 5, s.end()),
+            (std::vector<std::string>{"rm_start", "rm_free_res", "rm_menu", "rm_free_res", "rm_parental"}));
+  EXPECT_EQ(h.g().room_pre, "rm_menu") << "the release scene never counts as the scene left";
+  EXPECT_FALSE(h.w.first<game::obj_free_res>()) << "the release entity ends in its target scene";
+  EXPECT_TRUE(engine::kv_bool(h.g().metrica, "first_enter_menu", false));
+  EXPECT_TRUE(engine::kv_bool(h.g().metrica, "first_enter_pc", false));
+}
+
+TEST(SceneFlow, CrossFadeRunsTenFramesFromTheCapturedLastFrame) {
+  game_harness h(opts("fade"));
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu" && !h.w.first<game::obj_swap_room>(); }, 100));
+  auto red = h.w.instance_create<colour_fill>(0, 0);
+  red->colour = {255, 0, 0, 255};
+  h.frames(2);
+  game::room_goto_ext(h.w, "rm_parental", 0, true);
+  h.frames(1);  // the old scene ends; the release scene starts
+  ASSERT_EQ(h.w.room(), "rm_free_res");
+  h.frames(1);  // the transition starts, captured from the old (red) frame
+  auto t = h.w.first<game::obj_swap_room>();
+  ASSERT_TRUE(t);
+  auto blue = h.w.instance_create<colour_fill>(0, 0);
+  blue->colour = {0, 0, 255, 255};
+  blue->persistent = true;
+  // The release scene's own frame is the first of the fade (opacity 0 over the capture).
+  std::vector<int> reds{h.gfx.window_frame().at(h.gfx.window_frame().w / 2, h.gfx.window_frame().h / 2).r};
+  for (int i = 0; i < 14 && h.w.first<game::obj_swap_room>(); ++i) {
+    h.frames(1);
+    const auto& frame = h.gfx.window_frame();
+    reds.push_back(frame.at(frame.w / 2, frame.h / 2).r);
+  }
+  EXPECT_EQ(reds.size(), 10u) << "ten frames of cross-fade";
+  ASSERT_GE(reds.size(), 2u);
+  EXPECT_GT(reds.front(), 200) << "the fade starts from the captured old frame";
+  for (size_t i = 1; i < reds.size(); ++i) EXPECT_LT(reds[i], reds[i - 1]) << "the new scene comes in steadily";
+  h.frames(1);
+  const auto& after = h.gfx.window_frame();
+  EXPECT_EQ(after.at(after.w / 2, after.h / 2).b, 255) << "after the fade the new scene shows alone";
+}
+
+TEST(SceneFlow, BlurBackHasTheAskedWidthAndTheFramesShape) {
+  harness_options o = opts("blur");
+  o.window_w = 1920;
+  o.window_h = 1080;
+  game_harness h(o);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 100));
+  h.frames(1);
+  const auto blur = game::get_blur_back(h.w, 138);
+  ASSERT_GE(blur.image, 0);
+  const auto* img = h.gfx.image_get(blur.image);
+  EXPECT_EQ(img->w(), 138);
+  EXPECT_EQ(img->h(), 78);  // 138 × 1080 / 1920, rounded
+}
+
+std::vector<std::string> events_of(game_harness& h, int frames) {
+  std::vector<std::string> names;
+  h.g().event_sink = [&names](const std::string& n, const std::vector<std::string>& v) {
+    std::string line = n;
+    for (const auto& x : v) line += " " + x;
+    names.push_back(line);
+  };
+  h.frames(frames);
+  return names;
+}
+
+bool has(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+TEST(Analytics, FirstStartDiscoversScenesAndTheSecondDoesNot) {
+  harness_options o = opts("events");
+  const auto data = *(o.data = scratch_dir("events-data"));
+  std::vector<std::string> first, second;
+  {
+    game_harness h(o);
+    first = events_of(h, 30);
+  }
+  {
+    o.data = data;
+    game_harness h(o);
+    second = events_of(h, 30);
+  }
+  for (const char* e : {"session_numb 1", "new_session", "Discovered rm_free_res", "Discovered rm_menu",
+                        "funnel rm_free_res enter 0", "funnel rm_free_res end 0", "user_flow 1 1 rm_free_res 0",
+                        "funnel rm_menu enter 0"})
+    EXPECT_TRUE(has(first, e)) << e << "\n" << ::testing::PrintToString(first);
+  EXPECT_TRUE(has(second, "session_numb 2"));
+  for (const auto& e : second) EXPECT_NE(e.rfind("Discovered", 0), 0u) << e;
+}
+
+TEST(Analytics, TimeInSceneIsReportedInTensOfSecondsRoundedUp) {
+  struct row {
+    double seconds;
+    const char* tens;
+  };
+  for (row r : {row{0.4, "0"}, row{4, "1"}, row{10, "1"}, row{11, "2"}}) {
+    engine::world w(60);
+    w.set_game(std::make_shared<game::game_globals>());
+    std::vector<std::string> flows;
+    game::G(w).event_sink = [&](const std::string& n, const std::vector<std::string>& v) {
+      if (n == "user_flow") flows.push_back(v.at(3));
+    };
+    auto e = w.instance_create<game::obj_event_manager>(0, 0);
+    e->sec_counter = static_cast<long>(r.seconds * 60);
+    e->on_scene_end();
+    ASSERT_EQ(flows.size(), 1u);
+    EXPECT_EQ(flows[0], r.tens) << r.seconds;
+  }
+}
+
+}  // namespace
