@@ -22,7 +22,13 @@ gfx::blend_mode to_gfx_blend(rig_blend blend) {
   return gfx::blend_mode::normal();
 }
 
-int rig_gfx_host::load_image(const std::string& path) { return r_.image_load_png(path); }
+int rig_gfx_host::load_image(const std::string& path) {
+  if (auto it = pages_.find(path); it != pages_.end() && r_.image_exists(it->second)) return it->second;
+  const int id = r_.image_load_png(path);
+  // A failure is not remembered: the next load tries the file again.
+  if (id >= 0) pages_[path] = id;
+  return id;
+}
 
 bool rig_gfx_host::image_size(int image, int& width, int& height) const {
   const gfx::image* im = r_.image_get(image);

@@ -1,7 +1,13 @@
 // The rig player on our software renderer: pages load as renderer images (PNG); triangles go through
 // renderer::draw_triangles into whatever target is current (world view applied on the main target), normal
 // slots in the blend state in force, the other slot modes in their own.
+// Pages are kept by path for the host's life: the game loads the same rig many times (every menu visit, every
+// fresh copy of a stage), and its pages are read-only assets, so one renderer image per page file is enough.
 #pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/gfx/renderer.hpp"
 #include "engine/rig/rig_host.hpp"
@@ -19,6 +25,7 @@ class rig_gfx_host : public rig_host {
 
  private:
   gfx::renderer& r_;
+  std::unordered_map<std::string, int> pages_;
   std::vector<gfx::vertex> vertices_;  // reused between draws
   std::vector<int> indices_;
 };

@@ -202,3 +202,21 @@ TEST(RigDraw, StillFrameLeavesTheInstanceAlone) {
   for (int x = 60; x < 72; ++x) top_left_red += px.at(x, 34).r > 200 && px.at(x, 34).g < 80;
   EXPECT_GT(top_left_red, 3);
 }
+
+TEST(RigDraw, PagesAreLoadedOncePerHost) {
+  gfx::renderer renderer;
+  rig_gfx_host host(renderer);
+  rig a, b;
+  ASSERT_TRUE(a.load(rig_test::data_path("simple.json"), host));
+  ASSERT_TRUE(b.load(rig_test::data_path("simple.json"), host));
+  ASSERT_NE(a.data(), b.data());
+  const int page = a.slot_pose(0).attachment->image;
+  EXPECT_GE(page, 0);
+  EXPECT_EQ(b.slot_pose(0).attachment->image, page);
+  // An image deleted behind the host's back is loaded again rather than handed out dead.
+  renderer.image_delete(page);
+  rig c;
+  ASSERT_TRUE(c.load(rig_test::data_path("simple.json"), host));
+  EXPECT_NE(c.slot_pose(0).attachment->image, page);
+  EXPECT_TRUE(renderer.image_exists(c.slot_pose(0).attachment->image));
+}
