@@ -132,7 +132,7 @@ bool generate_voices(const options& opt) {
       }
       files.push_back({{"name", file}, {"size", j->data.size()}, {"sha256", sha256_hex(j->data)}});
     }
-    if (lang.code != "en") packs["sound/" + lang.code] = {{"version", 1}, {"files", files}};
+    if (lang.code != "en") packs["sound/" + lang.code] = {{"version", VOICE_PACK_VERSION}, {"files", files}};
   }
   const nlohmann::ordered_json index = {{"version", 1}, {"packs", packs}};
   ok = write_bytes(opt.packs / "index.json", index.dump(1) + "\n") && ok;
