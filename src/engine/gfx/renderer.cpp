@@ -380,10 +380,21 @@ void renderer::begin_frame(int window_w, int window_h) {
     w->px.fill({band_colour_.r, band_colour_.g, band_colour_.b, 255});
     ++w->version;
   }
+  presented_ = false;
 }
 
 void renderer::begin_gui() {
-  if (in_gui_ || !push_target(gui_target_)) return;
+  if (in_gui_) return;
+  // With the platform presenting, the frame is laid into the window now and the GUI is drawn straight over it,
+  // so translucent GUI blends with the frame exactly as drawn. A step that presents the frame itself draws
+  // after the GUI, so then the GUI goes to its own layer, laid over the presented frame by compose().
+  int layer = gui_target_;
+  if (auto_present_) {
+    present_main();
+    layer = window_target_;
+  }
+  if (!push_target(layer)) return;
+  gui_layer_ = layer;
   in_gui_ = true;
 }
 
@@ -391,7 +402,7 @@ void renderer::end_gui() {
   if (!in_gui_) return;
   in_gui_ = false;
   auto& st = d_->stack;
-  auto it = std::find(st.rbegin(), st.rend(), gui_target_);
+  auto it = std::find(st.rbegin(), st.rend(), gui_layer_);
   if (it != st.rend()) st.erase(std::next(it).base(), st.end());
 }
 
@@ -403,20 +414,27 @@ const pixmap& renderer::window_frame() const {
   return p ? *p : empty_;
 }
 
+void renderer::present_main() {
+  target_entry* w = d_->target(window_target_);
+  if (!w || presented_) return;
+  presented_ = true;
+  pixmap& out = w->px;
+  out.fill({band_colour_.r, band_colour_.g, band_colour_.b, 255});
+  if (const pixmap* m = target_pixels(main_target_)) {
+    const int dx = frame_dx(), dy = frame_dy();
+    const int x0 = std::max(0, dx), x1 = std::min(out.w, dx + m->w);
+    for (int y = std::max(0, dy); y < std::min(out.h, dy + m->h) && x1 > x0; ++y)
+      std::memcpy(out.row(y) + size_t(x0) * 4, m->row(y - dy) + size_t(x0 - dx) * 4, size_t(x1 - x0) * 4);
+  }
+  ++w->version;
+}
+
 const pixmap& renderer::compose() {
   if (!target_exists(window_target_)) begin_frame(window_w_, window_h_);
   target_entry* w = d_->target(window_target_);
   if (!w) return empty_;
   pixmap& out = w->px;
-  if (auto_present_) {
-    out.fill({band_colour_.r, band_colour_.g, band_colour_.b, 255});
-    if (const pixmap* m = target_pixels(main_target_)) {
-      const int dx = frame_dx(), dy = frame_dy();
-      const int x0 = std::max(0, dx), x1 = std::min(out.w, dx + m->w);
-      for (int y = std::max(0, dy); y < std::min(out.h, dy + m->h) && x1 > x0; ++y)
-        std::memcpy(out.row(y) + size_t(x0) * 4, m->row(y - dy) + size_t(x0 - dx) * 4, size_t(x1 - x0) * 4);
-    }
-  }
+  if (auto_present_) present_main();
   ++w->version;
   // The GUI layer goes over whatever was presented, unless nothing was drawn into it this frame.
   target_entry* g = d_->target(gui_target_);

@@ -23,11 +23,12 @@
 // One frame, as the front end drives it:
 //   begin_frame(window_w, window_h)   stack emptied, GUI layer cleared, lost layers made again
 //   ... world draws ...               into the main target, world view applied
-//   begin_gui() ... end_gui()         draws in window pixels into the GUI layer
+//   begin_gui() ... end_gui()         draws in window pixels: straight over the presented frame (auto-present),
+//                                     else into a GUI layer that compose() lays over the presented frame
 //   ... post-draw ...                 a step that took over presentation (set_auto_present(false)) draws the
 //                                     presented frame itself: push_target(window_target()), draw, pop_target()
-//   compose()                         the window frame: bands + main target centred (when auto-present is on),
-//                                     then the GUI layer over it; window_frame() is what the front end shows
+//   compose()                         the window frame: bands + main target centred (auto-present), then the
+//                                     GUI layer if one was used; window_frame() is what the front end shows
 #pragma once
 
 #include <cstdint>
@@ -149,7 +150,7 @@ class renderer {
   affine current_transform() const;
 
   void begin_frame(int window_w, int window_h);
-  void begin_gui();  // draws go to the GUI layer, in window pixels, until end_gui()
+  void begin_gui();  // draws go to the window frame (see above), in window pixels, until end_gui()
   void end_gui();
   // Off: the main target is not copied into the window frame by compose() (a post-draw step draws the
   // presented frame itself into window_target()). It stays off until switched on again.
@@ -224,6 +225,9 @@ class renderer {
   int main_w_ = 0, main_h_ = 0;
   int window_w_ = 0, window_h_ = 0;
   bool in_gui_ = false;
+  int gui_layer_ = -1;     // the target begin_gui() pushed
+  bool presented_ = false;  // the main target is already in the window frame this frame
+  void present_main();
   double view_x_ = 0, view_y_ = 0, view_w_ = 0, view_h_ = 0;
   rgba8 band_colour_ = BLACK;
   pixmap empty_;
