@@ -158,6 +158,11 @@ bool read_bones(reader& r, const json& root, rig_data& d) {
     bone.shear_x = r.num(b, "shearX", 0, where);
     bone.shear_y = r.num(b, "shearY", 0, where);
     bone.mode = parse_mode(r, r.text(b, "transform", "normal"), where);
+    // Exports before the transform member had two flags; map them onto the nearest mode.
+    if (!member(b, "transform")) {
+      if (!r.flag(b, "inheritRotation", true)) bone.mode = rig_transform_mode::no_rotation_or_reflection;
+      else if (!r.flag(b, "inheritScale", true)) bone.mode = rig_transform_mode::no_scale;
+    }
     bone.skin_required = r.flag(b, "skin", false);
     d.bones.push_back(std::move(bone));
   }
