@@ -16,6 +16,7 @@
 #include "engine/platform/game_loop.hpp"
 #include "engine/platform/headless_frontend.hpp"
 #include "engine/platform/options.hpp"
+#include "engine/platform/sdl_audio_device.hpp"
 #include "engine/platform/sdl_frontend.hpp"
 #include "engine/rig/rig_gfx_host.hpp"
 #include "engine/runtime/log.hpp"
@@ -125,6 +126,13 @@ int main(int argc, char** argv) {
       script = std::move(r.parsed);
     }
     fe = std::make_unique<platform::headless_frontend>(opt.window_w, opt.window_h, start_time, opt.fps, std::move(script));
+  }
+
+  // Declared after the mixer, so the device stops pulling before the mixer goes.
+  std::optional<platform::sdl_audio_device> speakers;
+  if (!headless) {
+    speakers.emplace(mixer);
+    if (!speakers->open()) log_warn("audio: no sound device; the game plays silently");
   }
 
   game::install(w);

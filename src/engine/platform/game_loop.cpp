@@ -15,6 +15,7 @@ namespace engine::platform {
 game_loop::game_loop(world& w, frontend& fe, gfx::renderer& gfx, rig_host* rigs, audio::mixer* mixer,
                      loop_settings settings)
     : world_(w), fe_(fe), gfx_(gfx), rigs_(rigs), mixer_(mixer), settings_(std::move(settings)) {
+  if (mixer_ && fe_.headless()) null_audio_.emplace(*mixer_);
   if (!settings_.screenshot_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(settings_.screenshot_dir, ec);
@@ -35,10 +36,8 @@ bool game_loop::step_once() {
   const long frame = static_cast<long>(world_.frame());
   world_.run_frame(*this);
   if (after_frame) after_frame();
-  if (mixer_ && fe_.headless()) {
-    // The null device consumes exactly one frame of samples per game frame, so sounds end on time in tests.
-    mixer_->advance_frames(static_cast<int>(std::lround(mixer_->rate() / world_.fps())));
-  }
+  // The null device consumes exactly one frame of samples per game frame, so sounds end on time in tests.
+  if (null_audio_) null_audio_->frame(world_.fps());
   if (world_.exit_requested()) return false;
   if (settings_.frames >= 0 && frame >= settings_.frames) return false;
   fe_.pace(world_.fps());

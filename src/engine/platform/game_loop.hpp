@@ -5,8 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "engine/audio/null_device.hpp"
 #include "engine/gfx/renderer.hpp"
 #include "engine/platform/frontend.hpp"
 #include "engine/runtime/world.hpp"
@@ -56,6 +58,7 @@ class game_loop final : public frame_hooks {
   gfx::renderer& gfx_;
   rig_host* rigs_;
   audio::mixer* mixer_;
+  std::optional<audio::null_device> null_audio_;  // headless: consumes one frame of samples per frame
   loop_settings settings_;
   std::vector<std::string> shots_;
 };
