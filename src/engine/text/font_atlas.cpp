@@ -38,15 +38,15 @@ std::string encode_utf8(char32_t c) {
 
 }  // namespace
 
-gfx::bitmap_font make_bitmap_font(text_renderer& renderer, const font_atlas_spec& spec) {
+gfx::bitmap_font make_bitmap_font(text_renderer& renderer, const font_atlas_options& options) {
   std::vector<raster> glyphs;
-  std::u32string codes = gfx::decode_utf8(spec.characters);
+  std::u32string codes = gfx::decode_utf8(options.characters);
   std::sort(codes.begin(), codes.end());
   codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
   for (char32_t c : codes) {
     if (c == U'\n' || c == U'\r' || c == 0xfffd) continue;
     raster r{c, encode_utf8(c), 0, 0, 0, 0, 0, false, {}};
-    renderer.create(r.utf8, spec.size, spec.style, 0);
+    renderer.create(r.utf8, options.size, options.style, 0);
     r.width = renderer.width();
     r.height = renderer.height();
     r.layout_x = renderer.layout_x();
@@ -62,12 +62,12 @@ gfx::bitmap_font make_bitmap_font(text_renderer& renderer, const font_atlas_spec
     glyphs.push_back(std::move(r));
   }
   // The line height is the layout's, not the tallest glyph's, so lines stack the same way as rendered text.
-  renderer.create("0", spec.size, spec.style, 0);
+  renderer.create("0", options.size, options.style, 0);
   const double line_height = renderer.logical_height();
 
   // Shelf packing: glyphs left to right in rows of a fixed width, each row as tall as its tallest glyph.
-  const int gap = std::max(0, spec.spacing);
-  const int atlas_width = std::max(64, spec.size * 12);
+  const int gap = std::max(0, options.spacing);
+  const int atlas_width = std::max(64, options.size * 12);
   int pen_x = gap, pen_y = gap, row_h = 0;
   std::vector<gfx::font_glyph> placed;
   for (const raster& r : glyphs) {
@@ -102,7 +102,7 @@ gfx::bitmap_font make_bitmap_font(text_renderer& renderer, const font_atlas_spec
                   &glyphs[i].rgba[static_cast<std::size_t>(y) * g.width * 4], static_cast<std::size_t>(g.width) * 4);
     }
   }
-  return gfx::bitmap_font(spec.name, atlas_width, atlas_height, std::move(atlas), std::move(placed), line_height);
+  return gfx::bitmap_font(options.name, atlas_width, atlas_height, std::move(atlas), std::move(placed), line_height);
 }
 
 }  // namespace engine::text

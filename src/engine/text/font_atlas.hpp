@@ -14,7 +14,7 @@ inline constexpr const char* ATLAS_CHARACTERS =
     " 0123456789+-=?!.,:;/()%#*'\"_<>"
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
-struct font_atlas_spec {
+struct font_atlas_options {
   std::string name;
   int size = 32;  // text size in pixels
   int style = 0;  // style bits of text_style.hpp
@@ -22,8 +22,8 @@ struct font_atlas_spec {
   int spacing = 2;  // empty pixels between glyphs, so bilinear filtering never picks up a neighbour
 };
 
-// Renders every character of the spec on its own and packs them in rows into one atlas. Uses the renderer's
+// Renders each of the characters on its own and packs them in rows into one atlas. Uses the renderer's
 // current font family.
-gfx::bitmap_font make_bitmap_font(text_renderer& renderer, const font_atlas_spec& spec);
+gfx::bitmap_font make_bitmap_font(text_renderer& renderer, const font_atlas_options& options);
 
 }  // namespace engine::text
