@@ -67,7 +67,8 @@ gfx::bitmap_font make_bitmap_font(text_renderer& renderer, const font_atlas_opti
 
   // Shelf packing: glyphs left to right in rows of a fixed width, each row as tall as its tallest glyph.
   const int gap = std::max(0, options.spacing);
-  const int atlas_width = std::max(64, options.size * 12);
+  int atlas_width = std::max(64, options.size * 12);
+  for (const raster& r : glyphs) atlas_width = std::max(atlas_width, r.width + 2 * gap);
   int pen_x = gap, pen_y = gap, row_h = 0;
   std::vector<gfx::font_glyph> placed;
   for (const raster& r : glyphs) {
