@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,35 @@ TEST(RestSound, EveryVoiceLineIsAudibleAndShorterThanFourSeconds) {
     EXPECT_GT(rms(d.s), 0.03) << f << " is nearly silent";
   }
   RecordProperty("longest_voice_line_s", std::to_string(longest));
+}
+
+std::string bytes_of(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Each line speaks its own words: an introduction names its animal, and a language's pack is not English again.
+TEST(RestSound, VoiceLinesDifferByAnimalAndByLanguage) {
+  const std::vector<fs::path> dirs = [] {
+    std::vector<fs::path> v = {ASSETS / "sound/en"};
+    for (const char* code : {"ru", "ar", "de", "es", "fa", "fr", "he", "id", "it", "ko", "nl", "pl", "pt", "ro",
+                             "th", "tr", "uk", "vi", "zh"}) {
+      v.push_back(PACKS / "sound" / code);
+    }
+    return v;
+  }();
+  const std::string english_head = bytes_of(ASSETS / "sound/en/bear_head.ogg");
+  for (const auto& dir : dirs) {
+    std::set<std::string> intros;
+    for (const char* a : {"bear", "lion", "hare", "cat", "dog", "pig", "lamb", "seal", "penguin", "turtle",
+                          "pelican", "fox", "hedgehog", "rhino", "zebra", "elephant"}) {
+      const auto d = decode(dir / (std::string(a) + "_intro.ogg"));
+      ASSERT_TRUE(d.ok) << dir << " " << a;
+      intros.insert(bytes_of(dir / (std::string(a) + "_intro.ogg")));
+    }
+    EXPECT_EQ(intros.size(), 16u) << dir << ": two animals' introductions are the same recording";
+    if (dir != ASSETS / "sound/en") EXPECT_NE(bytes_of(dir / "bear_head.ogg"), english_head) << dir;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // Every image of the interface folders is fitted into a cell over a checkerboard (so white-on-transparent
 // stamps show), labelled with its path. Runs only when asked for by name; a full generation skips it.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -39,6 +40,17 @@ void put(cairo_t* cr, const fs::path& file, double x, double y, double sx = 1, d
   cairo_surface_destroy(img);
 }
 
+// The game's tint multiplies the image's colour; over a white base that is the tint colour itself.
+void put_tinted(cairo_t* cr, const fs::path& file, double x, double y, rgb tint_colour) {
+  cairo_surface_t* img = cairo_image_surface_create_from_png(file.c_str());
+  if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
+    const int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+    set(cr, tint_colour);
+    cairo_mask_surface(cr, img, x - w / 2.0, y - h / 2.0);
+  }
+  cairo_surface_destroy(img);
+}
+
 int height_of(const fs::path& file) {
   cairo_surface_t* img = cairo_image_surface_create_from_png(file.c_str());
   const int h = cairo_surface_status(img) == CAIRO_STATUS_SUCCESS ? cairo_image_surface_get_height(img) : 0;
@@ -61,10 +73,16 @@ bool stage_preview(const options& opt) {
   // Felt-tip strip: the strip image is not drawn for pens; pen 3 stands chosen, 20 px out.
   double y = bar_y - 287.5 + 25 * sh;
   const double pen_h = height_of(rs / "wax_pencil_color_base.png");
+  const std::uint32_t pens[11] = {0, 0xff00fc, 0x8400ff, 0x1800ff, 0x0084ff, 0x00ff9c,
+                                  0x24ff00, 0xeaff00, 0xffba00, 0xff7800, 0xff0000};
   for (int i = 0; i < 11; ++i) {
     const double x = strip_x + 20 - (i == 3 ? 20 : 0);
-    put(cr, rs / (i == 0 ? "wax_pencil_r.png" : "wax_pencil_color_base.png"), x, y);
-    put(cr, rs / (i == 0 ? "wax_pencil_r.png" : "wax_pencil_color.png"), x, y);
+    if (i == 0) {
+      put(cr, rs / "wax_pencil_r.png", x, y);
+    } else {
+      put_tinted(cr, rs / "wax_pencil_color_base.png", x, y, hex(pens[i]));
+      put(cr, rs / "wax_pencil_color.png", x, y);
+    }
     y += (pen_h - 5) * sh;
   }
   put(cr, rs / "right_side.png", bar_x, bar_y, 1, sh);
