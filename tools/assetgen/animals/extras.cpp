@@ -7,6 +7,7 @@
 // The logo: misc/spr_logo.png, a horizontal strip of frames, described by misc/spr_logo.json in the same form
 // as the interface's sprite index ({"file","frames","frame_w","frame_h","xorig","yorig"}) plus "image_speed".
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,26 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr double PI = 3.14159265358979323846;
+
+// With CZ_CONTACT_SHEET=FILE set (see the animals family), a strip of frames of each rig goes beside FILE as
+// FILE's name + "_" + what + ".png", for looking at the art.
+bool write_sheet(const std::string& what, const built_animal& a, double w, double h, double scale) {
+  const char* f = std::getenv("CZ_CONTACT_SHEET");
+  if (!f || !*f) return true;
+  fs::path file(f);
+  file.replace_filename(file.stem().string() + "_" + what + ".png");
+
+  const int cells = static_cast<int>(a.animations.size()) * 3;
+  common::surface s = common::make_surface(static_cast<int>(w * std::max(cells, 1)), static_cast<int>(h));
+  cairo_t* cr = cairo_create(s.get());
+  cairo_set_source_rgb(cr, 0.93, 0.95, 0.98);
+  cairo_paint(cr);
+  int c = 0;
+  for (const auto& an : a.animations)
+    for (int k = 0; k < 3; ++k, ++c) draw_posed(cr, a, &an, an.duration * k / 2, w * (c + 0.5), h / 2, scale);
+  cairo_destroy(cr);
+  return common::save_png(s.get(), file);
+}
 
 bool write_rig(const fs::path& dir, const std::string& name, const built_animal& a) {
   bool ok = common::write_text_file(dir / (name + ".json"), skeleton_json(a));
@@ -41,6 +62,9 @@ bool generate_hand(const options& opt) {
       {"finger", "hand", shape::rrect, 4, 48, 40, 104, skin, -20, 0, 1},
       {"palm", "hand", shape::rrect, 48, 130, 110, 104, skin, -20, 0, 0},
       {"thumb", "hand", shape::ellipse, -10, 128, 44, 70, skin, 30, 0, 2},
+      {"knuckle1", "hand", shape::ellipse, 48, 96, 40, 34, skin, -20, 0, 2},
+      {"knuckle2", "hand", shape::ellipse, 62, 128, 40, 34, skin, -20, 0, 2},
+      {"knuckle3", "hand", shape::ellipse, 74, 158, 38, 32, skin, -20, 0, 2},
       {"cuff", "hand", shape::rrect, 80, 200, 120, 44, 0x6BB6FF, -20, 0, 3},
   };
   art.shadow = false;  // a hand in the air casts none
@@ -78,7 +102,7 @@ bool generate_hand(const options& opt) {
     d["main"].ty += 24 * u;
     d["main"].tx += 16 * u;
   }));
-  return write_rig(opt.out / "prompt", "anim_help_hand", a);
+  return write_rig(opt.out / "prompt", "anim_help_hand", a) && write_sheet("hand", a, 240, 300, 1.0);
 }
 
 // --- finale -----------------------------------------------------------------------------------------------------
@@ -96,7 +120,7 @@ bool generate_finale(const options& opt) {
     const std::string b = "star" + std::to_string(i);
     const double x = std::cos(a) * 380, y = std::sin(a) * 200;
     art.bones.push_back({b, "main", x, y, 0});
-    art.pieces.push_back({b, b, shape::spiky, x, y, 90, 90, colours[i % 6], 0, 5, 3});
+    art.pieces.push_back({b, b, shape::star, x, y, 96, 96, colours[i % 6], 0, 5, 3});
   }
   for (int i = 0; i < CONFETTI; ++i) {
     const std::string b = "confetti" + std::to_string(i);
@@ -135,7 +159,7 @@ bool generate_finale(const options& opt) {
     }
   });
   a.animations.push_back(d);
-  return write_rig(opt.out / "UI/win_end", "zastavka", a);
+  return write_rig(opt.out / "UI/win_end", "zastavka", a) && write_sheet("finale", a, 520, 300, 0.5);
 }
 
 // --- start logo -------------------------------------------------------------------------------------------------
@@ -214,6 +238,21 @@ bool generate_logo(const options& opt) {
   }
   cairo_destroy(cr);
   bool ok = common::save_png(strip.get(), opt.out / "misc/spr_logo.png");
+  if (const char* f = std::getenv("CZ_CONTACT_SHEET"); f && *f) {
+    fs::path file(f);
+    file.replace_filename(file.stem().string() + "_logo.png");
+    common::surface sheet = common::make_surface(W * 3, H);
+    cairo_t* sc = cairo_create(sheet.get());
+    cairo_set_source_rgb(sc, 1, 1, 1);
+    cairo_paint(sc);
+    for (int k = 0; k < 3; ++k) {
+      cairo_set_source_surface(sc, strip.get(), W * k - W * (k * (FRAMES - 1) / 2), 0);
+      cairo_rectangle(sc, W * k, 0, W, H);
+      cairo_fill(sc);
+    }
+    cairo_destroy(sc);
+    ok &= common::save_png(sheet.get(), file);
+  }
   nlohmann::ordered_json j = {{"file", "misc/spr_logo.png"}, {"frames", FRAMES}, {"frame_w", W}, {"frame_h", H},
                               {"xorig", W / 2},              {"yorig", H / 2},   {"image_speed", 0.5}};
   ok &= common::write_text_file(opt.out / "misc/spr_logo.json", j.dump(1) + "\n");

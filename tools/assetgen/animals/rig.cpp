@@ -218,6 +218,8 @@ void draw_posed(cairo_t* cr, const built_animal& a, const animation_def* anim, d
     slot_point(a, w, s, 0, 0, ox, oy, scale, &x0, &y0);
     slot_point(a, w, s, 1, 0, ox, oy, scale, &xu, &yu);
     slot_point(a, w, s, 0, 1, ox, oy, scale, &xv, &yv);
+    // A bone scaled to nothing (a star before it pops up) draws nothing; Cairo refuses a singular matrix.
+    if (std::abs((xu - x0) * (yv - y0) - (yu - y0) * (xv - x0)) < 1e-9) continue;
     cairo_matrix_t m;
     cairo_matrix_init(&m, xu - x0, yu - y0, xv - x0, yv - y0, x0, y0);
     cairo_save(cr);

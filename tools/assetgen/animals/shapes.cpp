@@ -181,6 +181,10 @@ void shape_path(cairo_t* cr, const piece_spec& p, bool draw) {
       rim(cr, w, h, static_cast<int>(p.p), 0.82, true);
       finish();
       break;
+    case shape::star:
+      rim(cr, w, h, static_cast<int>(p.p), 0.48, true);
+      finish();
+      break;
     case shape::cloud:
       rim(cr, w, h, std::max(5, static_cast<int>(p.p ? p.p : 8)), 0.86, false);
       finish();
