@@ -89,8 +89,8 @@ std::vector<int> trace_dots(cairo_surface_t* image) {
   const std::vector<pt> line = outline(image);
   std::vector<pt> best;
   double best_cost = 1e18;
-  for (int i = 0; i <= 24; ++i) {
-    const double d = 24.0 + i * 0.25;
+  for (int i = 0; i <= 120; ++i) {
+    const double d = 24.2 + i * 0.045;
     std::vector<pt> dots = drop_dots(line, d);
     if (dots.size() < 2) continue;
     const double g = closing_gap(dots);
