@@ -183,6 +183,49 @@ TEST(RestInventory, ToolPanelFitsTheReferenceHeight) {
   }
 }
 
+// Dialog frames are drawn scaled at the scene centre; the pieces the layout tables place must lie inside them, and
+// the gate's four answers must not overlap.
+TEST(RestInventory, DialogAndGateFramesHoldTheirPieces) {
+  struct box {
+    double w, h;
+  };
+  auto size = [](const std::string& rel) {
+    const auto i = read_png(ASSETS / rel);
+    return box{double(i.w), double(i.h)};
+  };
+  const double cx = 512, cy = 287.5;
+  const box frame = size("UI/dlg/spr_base_dlg7_7.png");
+  const box own = size("UI/dlg/spr_dlg_btn.png"), lng = size("UI/dlg/btn_l_size.png");
+  struct piece {
+    double x, y;
+    box b;
+    double scale;  // the frame's scale in that kind
+  };
+  const std::vector<piece> pieces = {
+      {373, 375.5, own, 1.5}, {656, 375.5, lng, 1.5}, {508, 354.5, lng, 1.5}, {516, 374.5, lng, 1.5},
+      {277, 397.5, own, 2},   {511, 397.5, own, 2},   {746, 397.5, own, 2},
+  };
+  for (const auto& p : pieces) {
+    const double fw = frame.w * p.scale / 2, fh = frame.h * p.scale / 2;
+    EXPECT_GE(p.x - p.b.w / 2, cx - fw) << p.x << "," << p.y;
+    EXPECT_LE(p.x + p.b.w / 2, cx + fw) << p.x << "," << p.y;
+    EXPECT_LE(p.y + p.b.h / 2, cy + fh) << p.x << "," << p.y;
+  }
+  // Neighbouring buttons of one kind do not overlap.
+  EXPECT_LT(373 + own.w / 2, 656 - lng.w / 2);
+  EXPECT_LT(277 + own.w / 2, 511 - own.w / 2);
+  const box gate = size("UI/spr_dlg_base.png"), answer = size("menu/spr_btn_small.png");
+  EXPECT_GE(285 - answer.w * 1.5 / 2, cx - gate.w * 1.7 / 2);
+  EXPECT_LE(735 + answer.w * 1.5 / 2, cx + gate.w * 1.7 / 2);
+  EXPECT_LT(answer.w * 1.5, 150) << "answer buttons 150 apart would overlap";
+  EXPECT_LE(cy + 60 + answer.h * 1.5 / 2, cy + gate.h * 1.7 / 2);
+  // Language badges in columns 245 apart and rows 90 apart, with the badge mark at (x + 80, y - 20).
+  const box badge = size("lang/spr_lang_en.png");
+  EXPECT_LT(badge.w, 245);
+  EXPECT_LT(badge.h, 90);
+  EXPECT_LE(80 - size("lang/spr_check.png").w / 2, badge.w / 2) << "the check mark would float off its badge";
+}
+
 TEST(RestInventory, EveryBuiltInSoundAndAnimationSoundExists) {
   for (const char* name : {"snd_click", "snd_logo", "snd_menu_bg", "menu_snd", "actions_snd"}) {
     EXPECT_TRUE(fs::exists(ASSETS / "misc/sound" / (std::string(name) + ".ogg"))) << name;
