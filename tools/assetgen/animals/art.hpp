@@ -12,7 +12,7 @@ namespace assetgen::animals {
 enum class shape {
   ellipse, rrect, leg, ear_point, teardrop, spiky, cloud, trunk, shell, eye, nose, smile, snout, stripes,
   leg_stripes, zigzag, beak, tail_curl, tail_tuft, horn, quills, fin, cheeks, whiskers, face_pair, pouch_beak,
-  hoof, star
+  hoof, star, blush
 };
 
 struct bone_spec {

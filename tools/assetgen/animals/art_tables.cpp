@@ -425,7 +425,8 @@ animal_art elephant() {
   a.bones.push_back({"trunk", "head", -170, 0, 0});
   add(a, {"hobot", "trunk", shape::trunk, -200, 90, 140, 220, 0x93AECF, 0, 0, Z_FACE + 2});
   eyes(a, "eye1", "eye2", -170, -90, 90, 40);
-  add(a, {"smile", "head", shape::cheeks, -170, -20, 190, 50, 0xF6B5C7, 0, 0, Z_FACE});
+  add(a, {"smile", "head", shape::smile, -95, 25, 70, 26, INK, -20, 0, Z_FACE + 3});
+  add(a, {"elephant-cheeks", "head", shape::blush, -170, -35, 220, 34, 0xF6B5C7, 0, 0, Z_FACE});
   return a;
 }
 

@@ -315,6 +315,14 @@ void shape_path(cairo_t* cr, const piece_spec& p, bool draw) {
         stroke_line(cr, ink, 4);
       }
       break;
+    case shape::blush:  // two round cheeks, w apart at their outer edges
+      ellipse(cr, -(w / 2 - h * 0.7), 0, h * 1.4, h);
+      ellipse(cr, w / 2 - h * 0.7, 0, h * 1.4, h);
+      if (draw) {
+        common::set_source(cr, fill);
+        cairo_fill(cr);
+      }
+      break;
     case shape::cheeks:
       ellipse(cr, -w * 0.22, 0, w * 0.58, h);
       ellipse(cr, w * 0.22, 0, w * 0.58, h);
