@@ -325,3 +325,22 @@ TEST_F(RemoteAssets, LeftoverStagingIsClearedAtStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The packs the asset generator writes must install through this service; skipped where they were not built.
+TEST_F(RemoteAssets, GeneratedPacksInstall) {
+  const fs::path packs = CZ_PACKS_DIR;
+  if (!fs::exists(packs / "index.json")) GTEST_SKIP() << "no generated packs at " << packs;
+  auto ra = service(packs.string());
+  const std::string first = ra->find_start("./sound/");
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(ra->download("sound/" + first), R"({"r":"start"})");
+  const auto recs = records_until_end(queue);
+  ASSERT_FALSE(recs.empty());
+  EXPECT_EQ(recs.back().get_string("status"), "complete");
+  ra->wait_idle();
+  EXPECT_EQ(ra->check("sound/" + first), READY);
+}
+
+}  // namespace
