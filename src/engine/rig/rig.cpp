@@ -21,6 +21,7 @@ rig::rig(std::shared_ptr<const rig_data> data) : data_(std::move(data)) {
   skin_ = data_->default_skin;
   ik_ = data_->ik;
   transforms_ = data_->transforms;
+  paths_ = data_->paths;
   bones_.resize(data_->bones.size());
   slots_.resize(data_->slots.size());
   custom_.resize(data_->slots.size());
@@ -151,6 +152,7 @@ void rig::reset_to_base() {
   for (size_t i = 0; i < draw_order_.size(); ++i) draw_order_[i] = static_cast<int>(i);
   ik_ = data_->ik;
   transforms_ = data_->transforms;
+  paths_ = data_->paths;
 }
 
 bool rig::set_animation(const std::string& name, bool loop) {
@@ -271,7 +273,7 @@ void rig::set_placement(const rig_placement& p) {
 
 void rig::pose() {
   if (!data_) return;
-  update_world_transforms(*data_, bones_, ik_, transforms_, placement_.xscale, placement_.yscale);
+  update_world_transforms(*data_, bones_, slots_, {ik_, transforms_, paths_}, placement_.xscale, placement_.yscale);
 }
 
 rig_bone_state rig::bone_state(int bone) const {

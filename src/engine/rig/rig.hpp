@@ -145,6 +145,7 @@ class rig {
   std::vector<int> draw_order_;
   std::vector<rig_ik_data> ik_;  // mixes and flags as the animation leaves them
   std::vector<rig_transform_constraint_data> transforms_;
+  std::vector<rig_path_constraint_data> paths_;
   std::vector<std::map<std::string, rig_attachment_ptr>> custom_;  // per slot, attachments made from images
   std::vector<rig_event> events_;
   rig_placement placement_;

@@ -156,6 +156,22 @@ void rig::apply_animation(double t) {
         c.shear_mix = value(tl, i, 3, f);
         break;
       }
+      case rig_timeline_type::path_position:
+      case rig_timeline_type::path_spacing:
+      case rig_timeline_type::path_mix: {
+        rig_path_constraint_data& c = paths_[tl.target];
+        const rig_path_constraint_data& cd = data_->paths[tl.target];
+        const double f = i < 0 ? 0 : fraction(tl, i, t);
+        if (tl.type == rig_timeline_type::path_position) {
+          c.position = i < 0 ? cd.position : value(tl, i, 0, f);
+        } else if (tl.type == rig_timeline_type::path_spacing) {
+          c.spacing = i < 0 ? cd.spacing : value(tl, i, 0, f);
+        } else {
+          c.rotate_mix = i < 0 ? cd.rotate_mix : value(tl, i, 0, f);
+          c.translate_mix = i < 0 ? cd.translate_mix : value(tl, i, 1, f);
+        }
+        break;
+      }
       case rig_timeline_type::event:
         break;
     }

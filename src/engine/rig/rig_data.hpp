@@ -72,6 +72,8 @@ struct rig_attachment {
 
   // point
   double point_rotation = 0;
+  // path: vertices are (in-handle, anchor, out-handle) per point; the curves run anchor to anchor
+  bool closed = false, constant_speed = true;
 
   bool weighted() const { return !bones.empty(); }
   // Number of floats a deform key holds for this attachment.
@@ -106,11 +108,19 @@ struct rig_transform_constraint_data {
   bool local = false, relative = false;
 };
 
+enum class rig_spacing_mode { length, fixed, percent };
+enum class rig_rotate_mode { tangent, chain, chain_scale };
+
+// Bones laid along the path attachment of the target slot, one after the other.
 struct rig_path_constraint_data {
   std::string name;
   int order = 0;
   std::vector<int> bones;
   int target = 0;  // slot
+  bool position_percent = true;  // position is a fraction of the path's length (else skeleton units)
+  rig_spacing_mode spacing_mode = rig_spacing_mode::length;
+  rig_rotate_mode rotate_mode = rig_rotate_mode::tangent;
+  double offset_rotation = 0, position = 0, spacing = 0, rotate_mix = 1, translate_mix = 1;
 };
 
 struct rig_event_data {
@@ -135,7 +145,8 @@ enum class rig_timeline_type {
   rotate, translate, scale, shear,             // bone; values per key: 1, 2, 2, 2
   attachment, color, two_color,                // slot; 0, 4 (rgba), 7 (rgba + rgb)
   deform, draw_order, event,                   // deform: slot + attachment; the last two have no target
-  ik, transform                                // constraint; 2 (mix, softness) + flags, 4 mixes
+  ik, transform,                               // constraint; 2 (mix, softness) + flags, 4 mixes
+  path_position, path_spacing, path_mix        // path constraint; 1, 1, 2 (rotate, translate)
 };
 
 struct rig_timeline {

@@ -62,7 +62,7 @@ void rig::draw(rig_host& host, const rig_placement& at, uint32_t tint, double al
   std::vector<rig_bone_pose> scaled;
   if (at.xscale != placement_.xscale || at.yscale != placement_.yscale) {
     scaled = bones_;
-    update_world_transforms(*data_, scaled, ik_, transforms_, at.xscale, at.yscale);
+    update_world_transforms(*data_, scaled, slots_, {ik_, transforms_, paths_}, at.xscale, at.yscale);
     bones = &scaled;
   }
   const screen_map map(at);
@@ -104,39 +104,7 @@ void rig::draw(rig_host& host, const rig_placement& at, uint32_t tint, double al
     // Mesh: world vertices from the slot's bone (plain) or from the weighted bones, deform offsets added first.
     const int n = att->vertex_count;
     if (n <= 0 || att->triangles.empty()) continue;
-    world.assign(static_cast<size_t>(n) * 2, 0.0);
-    const std::vector<float>& deform = s.deform;
-    if (!att->weighted()) {
-      for (int i = 0; i < n; ++i) {
-        double px = att->vertices[i * 2], py = att->vertices[i * 2 + 1];
-        if (deform.size() == att->vertices.size()) {
-          px += deform[i * 2];
-          py += deform[i * 2 + 1];
-        }
-        world[i * 2] = bone.a * px + bone.b * py + bone.world_x;
-        world[i * 2 + 1] = bone.c * px + bone.d * py + bone.world_y;
-      }
-    } else {
-      const bool deformed = deform.size() == att->deform_length();
-      size_t bi = 0, entry = 0;
-      for (int i = 0; i < n && bi < att->bones.size(); ++i) {
-        const int count = att->bones[bi++];
-        double wx = 0, wy = 0;
-        for (int k = 0; k < count; ++k, ++bi, ++entry) {
-          const rig_bone_pose& wb = (*bones)[att->bones[bi]];
-          double bx = att->vertices[entry * 3], by = att->vertices[entry * 3 + 1];
-          const double weight = att->vertices[entry * 3 + 2];
-          if (deformed) {
-            bx += deform[entry * 2];
-            by += deform[entry * 2 + 1];
-          }
-          wx += (wb.a * bx + wb.b * by + wb.world_x) * weight;
-          wy += (wb.c * bx + wb.d * by + wb.world_y) * weight;
-        }
-        world[i * 2] = wx;
-        world[i * 2 + 1] = wy;
-      }
-    }
+    attachment_world_vertices(*att, bone, *bones, s.deform, world);
     const uint32_t first = out.begin(att->image, blend, static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
       rig_vertex& v = out.vertices[first + i];

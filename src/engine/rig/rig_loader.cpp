@@ -281,10 +281,28 @@ void read_constraints(reader& r, const json& root, rig_data& d) {
     for (const json& c : *pc) {
       rig_path_constraint_data p;
       p.name = r.text(c, "name", "");
-      p.order = static_cast<int>(r.num(c, "order", 0, "path constraint " + p.name));
-      p.bones = bone_list(r, d, c, "path constraint " + p.name);
+      const std::string where = "path constraint " + p.name;
+      p.order = static_cast<int>(r.num(c, "order", 0, where));
+      p.bones = bone_list(r, d, c, where);
       p.target = d.find_slot(r.text(c, "target", ""));
-      r.warn(str("path constraint ", p.name, " is read but not applied; its bones keep their own pose"));
+      p.position_percent = r.text(c, "positionMode", "percent") != "fixed";
+      const std::string spacing = r.text(c, "spacingMode", "length");
+      p.spacing_mode = spacing == "fixed"     ? rig_spacing_mode::fixed
+                       : spacing == "percent" ? rig_spacing_mode::percent
+                                              : rig_spacing_mode::length;
+      const std::string rotate = r.text(c, "rotateMode", "tangent");
+      p.rotate_mode = rotate == "chain"        ? rig_rotate_mode::chain
+                      : rotate == "chainScale" ? rig_rotate_mode::chain_scale
+                                               : rig_rotate_mode::tangent;
+      p.offset_rotation = r.num(c, "rotation", 0, where);
+      p.position = r.num(c, "position", 0, where);
+      p.spacing = r.num(c, "spacing", 0, where);
+      p.rotate_mix = r.num(c, "rotateMix", 1, where);
+      p.translate_mix = r.num(c, "translateMix", 1, where);
+      if (p.bones.empty() || p.target < 0) {
+        r.warn(str(where, " skipped: no bones or no target slot"));
+        continue;
+      }
       d.paths.push_back(std::move(p));
     }
   }
@@ -503,6 +521,14 @@ std::shared_ptr<rig_attachment> read_attachment(reader& r, const json& j, const 
                                     : rig_attachment_type::path;
     if (type == "clipping") r.warn(str(where, ": clipping is read but not applied"));
     if (!read_shape(r, j, *a, d.bones.size(), where)) return nullptr;
+    if (type == "path") {
+      a->closed = r.flag(j, "closed", false);
+      a->constant_speed = r.flag(j, "constantSpeed", true);
+      if (a->vertex_count % 3 != 0 || a->vertex_count < 6) {
+        r.warn(str(where, ": a path needs three vertices (two handles and an anchor) per point, two points at least"));
+        return nullptr;
+      }
+    }
     return a;
   }
   if (type == "point") {
@@ -787,8 +813,35 @@ void read_constraint_timelines(reader& r, const json& anim_json, const rig_data&
         anim.timelines.push_back(std::move(tl));
     }
   }
-  if (const json* pc = member(anim_json, "path"); pc && pc->is_object() && !pc->empty())
-    r.warn(str("animation ", anim.name, ": path constraint timelines are not applied"));
+  if (const json* pc = member(anim_json, "path"); pc && pc->is_object()) {
+    for (auto& [name, timelines] : pc->items()) {
+      auto it = std::find_if(d.paths.begin(), d.paths.end(),
+                             [&](const rig_path_constraint_data& p) { return p.name == name; });
+      if (it == d.paths.end() || !timelines.is_object()) {
+        r.warn(str("animation ", anim.name, ", path ", name, ": unknown constraint"));
+        continue;
+      }
+      for (auto& [type, keys] : timelines.items()) {
+        const std::string where = str("animation ", anim.name, ", path ", name, ", ", type);
+        rig_timeline tl;
+        tl.target = static_cast<int>(it - d.paths.begin());
+        bool ok = false;
+        if (type == "position") {
+          tl.type = rig_timeline_type::path_position;
+          ok = read_value_timeline(r, keys, tl, {"position"}, {0}, where);
+        } else if (type == "spacing") {
+          tl.type = rig_timeline_type::path_spacing;
+          ok = read_value_timeline(r, keys, tl, {"spacing"}, {0}, where);
+        } else if (type == "mix") {
+          tl.type = rig_timeline_type::path_mix;
+          ok = read_value_timeline(r, keys, tl, {"rotateMix", "translateMix"}, {1, 1}, where);
+        } else {
+          r.warn(str(where, ": unknown path timeline"));
+        }
+        if (ok) anim.timelines.push_back(std::move(tl));
+      }
+    }
+  }
 }
 
 void read_deform_timelines(reader& r, const json& deform, const rig_data& d, rig_animation& anim) {

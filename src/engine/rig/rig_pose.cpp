@@ -181,6 +181,12 @@ void ik_two(const rig_data& data, std::vector<rig_bone_pose>& bones, int parent,
   ik_one(data, bones, child, tx, ty, false, false, false, alpha, sx, sy);
 }
 
+void rotate_matrix(rig_bone_pose& b, double r) {
+  const double cs = std::cos(r), sn = std::sin(r);
+  const double a = b.a, bb = b.b, c = b.c, d = b.d;
+  set_matrix(b, cs * a - sn * c, cs * bb - sn * d, sn * a + cs * c, sn * bb + cs * d);
+}
+
 void apply_transform_constraint(std::vector<rig_bone_pose>& bones, const rig_transform_constraint_data& t) {
   const rig_bone_pose& target = bones[t.target];
   const double ta = target.a, tb = target.b, tc = target.c, td = target.d;
@@ -192,10 +198,7 @@ void apply_transform_constraint(std::vector<rig_bone_pose>& bones, const rig_tra
     rig_bone_pose& b = bones[bi];
     if (t.rotate_mix != 0) {
       double r = std::atan2(tc, ta) - std::atan2(b.c, b.a) + off_rot;
-      r = wrap_degrees(r * DEG) * RAD * t.rotate_mix;
-      const double cs = std::cos(r), sn = std::sin(r);
-      const double a = b.a, bb = b.b, c = b.c, d = b.d;
-      set_matrix(b, cs * a - sn * c, cs * bb - sn * d, sn * a + cs * c, sn * bb + cs * d);
+      rotate_matrix(b, wrap_degrees(r * DEG) * RAD * t.rotate_mix);
     }
     if (t.translate_mix != 0) {
       const double px = ta * t.offset_x + tb * t.offset_y + target.world_x;
@@ -229,11 +232,176 @@ void apply_transform_constraint(std::vector<rig_bone_pose>& bones, const rig_tra
   }
 }
 
+// A path as a chain of cubic Bézier curves, measured by sampling so that distances along it are arc lengths
+// (constant speed, whatever the handles do).
+class path_shape {
+ public:
+  static constexpr int SAMPLES = 16;  // per curve
+
+  path_shape(const std::vector<double>& w, int points, bool closed) {
+    const int curves = closed ? points : points - 1;
+    for (int k = 0; k < curves; ++k) {
+      const int next = (k + 1) % points;
+      const double c[8] = {w[(3 * k + 1) * 2],    w[(3 * k + 1) * 2 + 1],    w[(3 * k + 2) * 2],
+                           w[(3 * k + 2) * 2 + 1], w[(3 * next) * 2],         w[(3 * next) * 2 + 1],
+                           w[(3 * next + 1) * 2],  w[(3 * next + 1) * 2 + 1]};
+      curves_.insert(curves_.end(), c, c + 8);
+      double px = c[0], py = c[1];
+      for (int j = 1; j <= SAMPLES; ++j) {
+        double x, y, tx, ty;
+        eval(k, static_cast<double>(j) / SAMPLES, x, y, tx, ty);
+        length_ += std::hypot(x - px, y - py);
+        lengths_.push_back(length_);
+        px = x;
+        py = y;
+      }
+    }
+    closed_ = closed;
+  }
+  double length() const { return length_; }
+
+  // Point and tangent angle (radians) at distance d along the path; an open path continues straight past its
+  // ends, a closed one wraps round.
+  void at(double d, double& x, double& y, double& angle) const {
+    if (closed_) {
+      d = std::fmod(d, length_);
+      if (d < 0) d += length_;
+    }
+    double tx, ty;
+    if (d < 0 || d > length_) {
+      const bool start = d < 0;
+      eval(start ? 0 : count() - 1, start ? 0 : 1, x, y, tx, ty);
+      const double n = std::hypot(tx, ty), over = start ? d : d - length_;
+      if (n > 1e-12) {
+        x += tx / n * over;
+        y += ty / n * over;
+      }
+      angle = std::atan2(ty, tx);
+      return;
+    }
+    const size_t i = static_cast<size_t>(std::lower_bound(lengths_.begin(), lengths_.end(), d) - lengths_.begin());
+    const size_t s = std::min(i, lengths_.size() - 1);
+    const double before = s == 0 ? 0 : lengths_[s - 1], span = lengths_[s] - before;
+    const double f = span > 1e-12 ? (d - before) / span : 0;
+    const int curve = static_cast<int>(s / SAMPLES);
+    const double t = ((s % SAMPLES) + f) / SAMPLES;
+    eval(curve, t, x, y, tx, ty);
+    angle = std::atan2(ty, tx);
+  }
+
+ private:
+  int count() const { return static_cast<int>(curves_.size() / 8); }
+  void eval(int k, double t, double& x, double& y, double& tx, double& ty) const {
+    const double* c = &curves_[static_cast<size_t>(k) * 8];
+    const double u = 1 - t;
+    const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+    x = w0 * c[0] + w1 * c[2] + w2 * c[4] + w3 * c[6];
+    y = w0 * c[1] + w1 * c[3] + w2 * c[5] + w3 * c[7];
+    const double d0 = 3 * u * u, d1 = 6 * u * t, d2 = 3 * t * t;
+    tx = d0 * (c[2] - c[0]) + d1 * (c[4] - c[2]) + d2 * (c[6] - c[4]);
+    ty = d0 * (c[3] - c[1]) + d1 * (c[5] - c[3]) + d2 * (c[7] - c[5]);
+  }
+  std::vector<double> curves_;  // 8 numbers per curve: anchor, out-handle, in-handle, anchor
+  std::vector<double> lengths_;  // running length at the end of every sample
+  double length_ = 0;
+  bool closed_ = false;
+};
+
+void apply_path_constraint(const rig_data& data, std::vector<rig_bone_pose>& bones,
+                           const std::vector<rig_slot_pose>& slots, const rig_path_constraint_data& pc) {
+  if (pc.target < 0 || pc.target >= static_cast<int>(slots.size())) return;
+  const rig_attachment* att = slots[pc.target].attachment.get();
+  if (!att || att->type != rig_attachment_type::path || (pc.rotate_mix == 0 && pc.translate_mix == 0)) return;
+  std::vector<double> w;
+  attachment_world_vertices(*att, bones[data.slots[pc.target].bone], bones, slots[pc.target].deform, w);
+  const int points = att->vertex_count / 3;
+  if (points < 2 || w.size() < static_cast<size_t>(att->vertex_count) * 2) return;
+  const path_shape path(w, points, att->closed);
+  const double total = path.length();
+  if (!(total > 1e-9)) return;
+
+  // Distances along the path: the first bone at the position, each next one a gap further.
+  const size_t n = pc.bones.size();
+  std::vector<double> dist(n + 1), lengths(n);
+  dist[0] = pc.position_percent ? pc.position * total : pc.position;
+  for (size_t i = 0; i < n; ++i) {
+    const rig_bone_pose& b = bones[pc.bones[i]];
+    lengths[i] = data.bones[pc.bones[i]].length * std::sqrt(b.a * b.a + b.c * b.c);
+    const double gap = pc.spacing_mode == rig_spacing_mode::length  ? lengths[i] + pc.spacing
+                       : pc.spacing_mode == rig_spacing_mode::fixed ? pc.spacing
+                                                                    : pc.spacing * total;
+    dist[i + 1] = dist[i] + gap;
+  }
+  std::vector<double> px(n + 1), py(n + 1), tangent(n + 1);
+  for (size_t i = 0; i <= n; ++i) path.at(dist[i], px[i], py[i], tangent[i]);
+  const double offset = pc.offset_rotation * RAD;
+  for (size_t i = 0; i < n; ++i) {
+    rig_bone_pose& b = bones[pc.bones[i]];
+    b.world_x += (px[i] - b.world_x) * pc.translate_mix;
+    b.world_y += (py[i] - b.world_y) * pc.translate_mix;
+    if (pc.rotate_mix == 0) continue;
+    double want = tangent[i];
+    if (pc.rotate_mode != rig_rotate_mode::tangent) {
+      const double dx = px[i + 1] - px[i], dy = py[i + 1] - py[i];
+      if (std::hypot(dx, dy) > 1e-9) want = std::atan2(dy, dx);
+      if (pc.rotate_mode == rig_rotate_mode::chain_scale && lengths[i] > 1e-9) {
+        const double s = (std::hypot(dx, dy) / lengths[i] - 1) * pc.rotate_mix + 1;
+        b.a *= s;
+        b.c *= s;
+      }
+    }
+    const double turn = wrap_degrees((want + offset - std::atan2(b.c, b.a)) * DEG) * RAD;
+    rotate_matrix(b, turn * pc.rotate_mix);
+  }
+}
+
 }  // namespace
 
+void attachment_world_vertices(const rig_attachment& att, const rig_bone_pose& bone,
+                               const std::vector<rig_bone_pose>& bones, const std::vector<float>& deform,
+                               std::vector<double>& out) {
+  const int n = att.vertex_count;
+  out.assign(static_cast<size_t>(std::max(n, 0)) * 2, 0.0);
+  if (!att.weighted()) {
+    const bool deformed = deform.size() == att.vertices.size();
+    for (int i = 0; i < n && static_cast<size_t>(i * 2 + 1) < att.vertices.size(); ++i) {
+      double x = att.vertices[i * 2], y = att.vertices[i * 2 + 1];
+      if (deformed) {
+        x += deform[i * 2];
+        y += deform[i * 2 + 1];
+      }
+      out[i * 2] = bone.a * x + bone.b * y + bone.world_x;
+      out[i * 2 + 1] = bone.c * x + bone.d * y + bone.world_y;
+    }
+    return;
+  }
+  const bool deformed = deform.size() == att.deform_length();
+  size_t bi = 0, entry = 0;
+  for (int i = 0; i < n && bi < att.bones.size(); ++i) {
+    const int count = att.bones[bi++];
+    double wx = 0, wy = 0;
+    for (int k = 0; k < count; ++k, ++bi, ++entry) {
+      const rig_bone_pose& wb = bones[att.bones[bi]];
+      double x = att.vertices[entry * 3], y = att.vertices[entry * 3 + 1];
+      const double weight = att.vertices[entry * 3 + 2];
+      if (deformed) {
+        x += deform[entry * 2];
+        y += deform[entry * 2 + 1];
+      }
+      wx += (wb.a * x + wb.b * y + wb.world_x) * weight;
+      wy += (wb.c * x + wb.d * y + wb.world_y) * weight;
+    }
+    out[i * 2] = wx;
+    out[i * 2 + 1] = wy;
+  }
+}
+
 void update_world_transforms(const rig_data& data, std::vector<rig_bone_pose>& bones,
-                             const std::vector<rig_ik_data>& ik,
-                             const std::vector<rig_transform_constraint_data>& transforms, double sx, double sy) {
+                             const std::vector<rig_slot_pose>& slots, const rig_constraints& constraints, double sx,
+                             double sy) {
+  const std::vector<rig_ik_data>& ik = constraints.ik;
+  const std::vector<rig_transform_constraint_data>& transforms = constraints.transforms;
+  const std::vector<rig_path_constraint_data>& paths = constraints.paths;
   const int n = static_cast<int>(bones.size());
   for (int i = 0; i < n; ++i) {
     rig_bone_pose& p = bones[i];
@@ -246,7 +414,7 @@ void update_world_transforms(const rig_data& data, std::vector<rig_bone_pose>& b
     p.ashear_y = p.shear_y;
     update_bone(data, bones, i, sx, sy);
   }
-  if (ik.empty() && transforms.empty()) return;
+  if (ik.empty() && transforms.empty() && paths.empty()) return;
 
   // Constraints run in their order; after each, every bone below a constrained one follows it.
   struct step {
@@ -255,6 +423,7 @@ void update_world_transforms(const rig_data& data, std::vector<rig_bone_pose>& b
   std::vector<step> steps;
   for (size_t i = 0; i < ik.size(); ++i) steps.push_back({ik[i].order, 0, static_cast<int>(i)});
   for (size_t i = 0; i < transforms.size(); ++i) steps.push_back({transforms[i].order, 1, static_cast<int>(i)});
+  for (size_t i = 0; i < paths.size(); ++i) steps.push_back({paths[i].order, 2, static_cast<int>(i)});
   std::stable_sort(steps.begin(), steps.end(), [](const step& a, const step& b) { return a.order < b.order; });
   std::vector<char> moved(n);
   for (const step& s : steps) {
@@ -268,10 +437,14 @@ void update_world_transforms(const rig_data& data, std::vector<rig_bone_pose>& b
       else
         ik_two(data, bones, k.bones[0], k.bones[1], tx, ty, k.bend_positive, k.stretch, k.uniform, k.mix, sx, sy);
       for (int b : k.bones) moved[b] = 1;
-    } else {
+    } else if (s.kind == 1) {
       const rig_transform_constraint_data& t = transforms[s.index];
       apply_transform_constraint(bones, t);
       for (int b : t.bones) moved[b] = 1;
+    } else {
+      const rig_path_constraint_data& p = paths[s.index];
+      apply_path_constraint(data, bones, slots, p);
+      for (int b : p.bones) moved[b] = 1;
     }
     // Parents come before children, so one pass in order reaches every descendant.
     for (int i = 0; i < n; ++i) {

@@ -55,7 +55,9 @@ TEST(RigAnimals, EveryAnimalPlaysEveryAnimationWithNothingMissing) {
           r.draw(host, {256, 400, 0.5, 0.5, 0});
         }
       }
-      if (anim.duration < 2.9) EXPECT_GE(loops, 1);
+      if (anim.duration < 2.9) {
+        EXPECT_GE(loops, 1);
+      }
       // Something of the animal is on the target.
       const gfx::pixmap& px = *renderer.target_pixels(target);
       int covered = 0;

@@ -158,3 +158,39 @@ TEST(RigPose, TransformConstraintMixesTowardsItsTarget) {
   EXPECT_NEAR(c.world_x, 6 + 5 * std::cos(65 * M_PI / 180), 1e-6);
   EXPECT_NEAR(c.world_y, 10 + 5 * std::sin(65 * M_PI / 180), 1e-6);
 }
+
+TEST(RigPose, PathConstraintLaysBonesAlongThePath) {
+  // A straight path from (0, 0) up to (0, 30), handles a third of the way: distance along it is its y.
+  const std::string base = R"({
+    "bones": [
+      { "name": "root" },
+      { "name": "c1", "parent": "root", "length": 10 },
+      { "name": "c2", "parent": "c1", "x": 10, "length": 10 }
+    ],
+    "slots": [ { "name": "path", "bone": "root", "attachment": "line" } ],
+    "skins": [ { "name": "default", "attachments": { "path": { "line": { "type": "path", "vertexCount": 6,
+      "vertices": [0, -10, 0, 0, 0, 10,   0, 20, 0, 30, 0, 40] } } } } ],
+    "path": [ { "name": "p", "bones": [ "c1", "c2" ], "target": "path", "position": 0.1, MIX } ]
+  })";
+  struct {
+    const char* mix;
+    double c1_y, c2_y, angle;
+  } cases[] = {
+      {R"("translateMix": 1, "rotateMix": 1)", 3, 13, 90},
+      {R"("translateMix": 0.5, "rotateMix": 0.5)", 1.5, 0, 45},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mix);
+    std::string text = base;
+    text.replace(text.find("MIX"), 3, c.mix);
+    rig r(parse_rig_data(text, {}, "path.json"));
+    const rig_bone_pose& c1 = r.bone_pose(1);
+    EXPECT_NEAR(c1.world_x, 0, 1e-6);
+    EXPECT_NEAR(c1.world_y, c.c1_y, 1e-6);
+    EXPECT_NEAR(std::atan2(c1.c, c1.a) * 180 / M_PI, c.angle, 1e-6);
+    if (c.c2_y != 0) {
+      EXPECT_NEAR(r.bone_pose(2).world_x, 0, 1e-6);
+      EXPECT_NEAR(r.bone_pose(2).world_y, c.c2_y, 1e-6);
+    }
+  }
+}
