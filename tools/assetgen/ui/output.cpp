@@ -1,5 +1,6 @@
 #include "ui/output.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -47,6 +48,21 @@ bool output::write_sprite_index() {
   for (const auto& s : sprites_) {
     sprites[s.name] = {{"file", s.file},       {"xorig", s.xorig},     {"yorig", s.yorig},
                        {"frames", s.frames},   {"frame_w", s.frame_w}, {"frame_h", s.frame_h}};
+  }
+  // Other families describe a sprite with a sidecar "misc/<name>.json" of the same fields (the start logo);
+  // gather those too, so the game finds every named sprite in this one index.
+  std::error_code ec;
+  std::vector<std::filesystem::path> sidecars;
+  for (const auto& e : std::filesystem::directory_iterator(root_ / "misc", ec)) {
+    if (e.is_regular_file() && e.path().extension() == ".json") sidecars.push_back(e.path());
+  }
+  std::sort(sidecars.begin(), sidecars.end());
+  for (const auto& p : sidecars) {
+    std::ifstream f(p);
+    const auto j = nlohmann::ordered_json::parse(f, nullptr, false);
+    const std::string name = p.stem().string();
+    if (!j.is_object() || !j.contains("file") || !j.contains("frames") || sprites.contains(name)) continue;
+    sprites[name] = j;
   }
   nlohmann::ordered_json doc = {{"version", 1}, {"sprites", sprites}};
   return write_text("misc/sprites.json", doc.dump(1) + "\n");

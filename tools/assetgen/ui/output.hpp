@@ -6,7 +6,8 @@
 // Every image the game refers to by a sprite name (`spr_mask_scr`, `spr_age_window`, the sound and music switches,
 // the common buttons) has an entry. A multi-frame image is a horizontal strip of `frames` frames of frame_w x
 // frame_h pixels; the origin is per frame. Images the game loads by path through its image cache need no entry:
-// the cache centres their origin itself.
+// the cache centres their origin itself. Sidecars "misc/<name>.json" that other families write with the same
+// fields (the start logo, with its "image_speed") are copied in under <name>, so this index is complete.
 #pragma once
 
 #include <filesystem>
