@@ -75,7 +75,15 @@ bool write_contact_sheet(const std::vector<built_animal>& all, const fs::path& f
       const animation_def* anim = nullptr;
       for (const auto& an : a.animations)
         if (c > 0 && an.name == dances[c]) anim = &an;
-      const double t = anim ? anim->duration * (0.3 + 0.12 * c) : 0;
+      // The liveliest moment of the dance: the frame that strays furthest from the setup pose.
+      double t = 0, most = -1;
+      for (int k = 0; anim && k <= 40; ++k) {
+        const double tk = anim->duration * k / 40;
+        double e = 0;
+        for (const auto& [bone, d] : anim->at(tk))
+          e += std::abs(std::remainder(d.rot, 360.0)) + std::abs(d.tx) + std::abs(d.ty) + 100 * std::abs(d.sx);
+        if (e > most) most = e, t = tk;
+      }
       draw_posed(cr, a, anim, t, x + CELL / 2.0 - k * (b[0] + b[2]) / 2, y + CELL / 2.0 - k * (b[1] + b[3]) / 2,
                  k);
     }
