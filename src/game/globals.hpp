@@ -32,6 +32,12 @@ struct sprite_ref {
   bool operator==(const sprite_ref&) const = default;
 };
 
+// One entry of the menu table: where the animal's preview stands in the menu, its preview scales, its name.
+struct menu_table_entry {
+  double x = 0, y = 0, xscale = 1, yscale = 1;
+  std::string name;
+};
+
 struct game_globals {
   // --- boot --------------------------------------------------------------------------------------------------
   bool remote_init = false;
@@ -52,6 +58,7 @@ struct game_globals {
     std::string file;
     float xorig = 0, yorig = 0;
     int frames = 1;
+    float speed = 1;
   };
   std::map<std::string, sprite_index_entry> sprite_index;  // "misc/sprites.json"
   bool sprite_index_loaded = false;
@@ -96,6 +103,9 @@ struct game_globals {
   std::string coloring_animal;
   std::string source_from_coloring_frame = "repaint";
   double scroll_width = -1;  // width slider position kept across stages; < 0 until first set
+
+  // --- animal menu and catalogue (src/game/menu, src/game/canvas/catalogue*) ---------------------------------
+  std::vector<menu_table_entry> all_coloring_animal;  // built while the settings load (build_menu_table)
 
   // --- audio (src/game/audio) ----------------------------------------------------------------------------------
   // The sound manager, built by obj_music_new at boot; null before, and a play before it is silent.

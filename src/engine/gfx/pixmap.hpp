@@ -20,7 +20,7 @@ inline constexpr rgba8 BLACK{0, 0, 0, 255};
 inline constexpr rgba8 TRANSPARENT_WHITE{255, 255, 255, 0};
 
 // The largest side an image or render target may have; larger requests are refused with a log line.
-inline constexpr int MAX_SIDE = 16384;
+inline constexpr int MAX_SIDE = 32768;  // long strips of animation frames; MAX_PIXELS bounds the memory
 // The largest pixel count (256 MiB of RGBA8): a 8192 × 8192 image is the biggest square we accept.
 inline constexpr int64_t MAX_PIXELS = int64_t(8192) * 8192;
 

@@ -66,7 +66,7 @@ void obj_btn_text::on_create() {
 void obj_btnBack::on_create() {
   obj_btn::on_create();
   depth = -1000;
-  set_sprite(*this, loadSprite(w(), "UI/btn_back.png", "spr_btn_back"));
+  set_sprite(*this, load_named_sprite(w(), "spr_btn_back"));
 }
 
 void obj_btnBack::on_click() {
@@ -82,12 +82,12 @@ void obj_btnBack::on_click() {
 void obj_btn_close::on_create() {
   obj_btn::on_create();
   btn_auto_align = false;
-  set_sprite(*this, loadSprite(w(), "UI/btn_close.png", "spr_btn_close"));
+  set_sprite(*this, load_named_sprite(w(), "spr_btn_close"));
 }
 
 void obj_btnSound::on_create() {
   obj_btn::on_create();
-  set_sprite(*this, loadSprite(w(), "UI/btn_sound.png", "spr_btn_sound"));
+  set_sprite(*this, load_named_sprite(w(), "spr_btn_sound"));
   image_speed = 0;
   image_index = G(*this).sound ? 1 : 0;
 }
@@ -101,7 +101,7 @@ void obj_btnSound::on_click() {
 
 void obj_btnMusic::on_create() {
   obj_btn::on_create();
-  set_sprite(*this, loadSprite(w(), "UI/btn_music.png", "spr_btn_music"));
+  set_sprite(*this, load_named_sprite(w(), "spr_btn_music"));
   image_speed = 0;
   image_index = G(*this).music ? 1 : 0;
 }

@@ -214,9 +214,26 @@ const std::map<std::string, sprite_index_entry>& sprite_index(engine::world& w) 
     s.xorig = e.value("xorig", 0.0f);
     s.yorig = e.value("yorig", 0.0f);
     s.frames = std::max(1, e.value("frames", 1));
+    s.speed = e.value("image_speed", 1.0f);
     g.sprite_index.emplace(name, s);
   }
   return g.sprite_index;
+}
+
+// "misc/<name>.json": {"file", "frames", "xorig", "yorig", "image_speed"}.
+std::optional<sprite_index_entry> sprite_description(engine::world& w, const std::string& name) {
+  if (!w.ctx().store || name.find_first_of("/\\.") != std::string::npos) return std::nullopt;
+  const auto text = w.ctx().store->read_file("misc/" + name + ".json", 1 << 16);
+  if (!text) return std::nullopt;
+  const auto j = nlohmann::json::parse(*text, nullptr, false);
+  if (!j.is_object() || !j.contains("file") || !j["file"].is_string()) return std::nullopt;
+  sprite_index_entry e;
+  e.file = j["file"].get<std::string>();
+  e.xorig = j.value("xorig", 0.0f);
+  e.yorig = j.value("yorig", 0.0f);
+  e.frames = std::max(1, j.value("frames", 1));
+  e.speed = j.value("image_speed", 1.0f);
+  return e;
 }
 
 }  // namespace
@@ -225,15 +242,17 @@ sprite_ref load_named_sprite(engine::world& w, const std::string& name) {
   game_globals& g = G(w);
   if (sprite_ref hit = cached_sprite(w, name); !hit.none()) return hit;
   const auto& index = sprite_index(w);
-  auto it = index.find(name);
+  std::optional<sprite_index_entry> entry;
+  if (auto it = index.find(name); it != index.end()) entry = it->second;
+  if (!entry) entry = sprite_description(w, name);
   sprite_ref s;
-  if (it != index.end() && gfx_of(w)) {
-    const std::string file = resolve(w, it->second.file);
-    if (!file.empty())
-      s.image = gfx_of(w)->image_load_png(file, it->second.frames, it->second.xorig, it->second.yorig);
+  if (entry && gfx_of(w)) {
+    const std::string file = resolve(w, entry->file);
+    if (!file.empty()) s.image = gfx_of(w)->image_load_png(file, entry->frames, entry->xorig, entry->yorig);
+    if (s.image >= 0) gfx_of(w)->image_set_speed(s.image, entry->speed);
   }
   if (s.none()) {
-    const std::string what = it != index.end() ? it->second.file : name;
+    const std::string what = entry ? entry->file : name;
     if (!g.reported_missing[what]) {
       g.reported_missing[what] = true;
       show_message(w, "sprite load error: " + what);

@@ -11,9 +11,9 @@
 
 namespace game {
 
-inline constexpr const char* GEAR_FILE = "misc/spr_gear.png";
-inline constexpr const char* TEMPLATE_RIG_FILE = "misc/spr_sprite_kind_spine_mesh/spr_sprite_kind_spine_mesh.json";
-inline constexpr const char* FAKE_RIG_FILE = "misc/skeleton_fake/skeleton_fake.json";
+inline constexpr const char* GEAR_FILE = "misc/builtin/spr_gear.png";
+inline constexpr const char* TEMPLATE_RIG_FILE = "misc/builtin/spr_sprite_kind_spine_mesh.json";
+inline constexpr const char* FAKE_RIG_FILE = "misc/builtin/skeleton_fake.json";
 
 // Loads the built-ins once per run; call before the first loadSprite.
 void init_builtin_sprites(engine::world& w);
@@ -49,7 +49,8 @@ size_t live_sprite_count(const engine::world& w);
 namespace game {
 
 // An image of the asset tree's sprite index ("misc/sprites.json": file, origin, frame count per sprite name),
-// loaded through the cache under its own name. Unknown names give the placeholder, reported once.
+// or of a sprite's own description "misc/<name>.json" (which may also give its playback speed), loaded through
+// the cache under its own name. Unknown names give the placeholder, reported once.
 sprite_ref load_named_sprite(engine::world& w, const std::string& name);
 
 }  // namespace game

@@ -206,7 +206,7 @@ void obj_screen_locker::on_create() {
   const game_globals& g = G(*this);
   x = g.view_x;
   y = g.view_y;
-  set_sprite(*this, loadSprite(w(), "UI/spr_mask_scr.png", "spr_mask_scr"));
+  set_sprite(*this, load_named_sprite(w(), "spr_mask_scr"));
   image_xscale = g.game_width;
   image_yscale = g.game_height;
   double front = 0;
