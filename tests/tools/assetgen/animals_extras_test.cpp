@@ -72,8 +72,38 @@ TEST(AnimalExtras, NextAnimalPicturesDotAndPlacement) {
     ASSERT_TRUE(p);
     EXPECT_NEAR(cairo_image_surface_get_width(p.get()), 200, 40);
     EXPECT_NE(ini.find("[" + e.name + "]"), std::string::npos);
-    for (const auto& part : e.parts)
-      EXPECT_NE(ini.find("preview_offset_x_" + part[0] + " = "), std::string::npos) << part[0];
+  }
+}
+
+// Read back as the menu reads it; absent entries would read as 0.
+double ini_value(const std::string& ini, const std::string& section, const std::string& key) {
+  const size_t s = ini.find("[" + section + "]\n");
+  if (s == std::string::npos) return 0;
+  const size_t end = ini.find("\n[", s + 1);
+  const size_t k = ini.find("\n" + key + " = ", s);
+  if (k == std::string::npos || k > end) return 0;
+  return std::stod(ini.substr(k + key.size() + 4));
+}
+
+// Without a painted picture the menu hangs the shipped preview on the part's slot with these entries: they must
+// put it where the rig's own art is, as a committed part would be (turned regions 270 degrees further).
+TEST(AnimalExtras, DefaultPlacementHangsEachPreviewOnItsOwnArt) {
+  CZ_NEED_ASSETS();
+  const std::string ini = read_text(assets() / "coloring_animal/attachment_rotation.ini");
+  for (const catalogue_entry& e : catalogue()) {
+    SCOPED_TRACE(e.name);
+    const json rig = read_json(animal_dir(e.name) / (e.name + ".json"));
+    const json& skin = *default_skin(rig);
+    const auto lines = lines_of(read_text(animal_dir(e.name) / (e.name + ".atlas")));
+    for (const auto& part : e.parts) {
+      const std::string& s = part[0];
+      SCOPED_TRACE(s);
+      const json& att = skin[s][s];
+      const bool turned = find_region(lines, s).rotate;
+      EXPECT_NEAR(ini_value(ini, e.name, "preview_" + s), att.value("rotation", 0.0) + (turned ? 270 : 0), 0.01);
+      EXPECT_NEAR(ini_value(ini, e.name, "preview_offset_x_" + s), att.value("x", 0.0), 0.01);
+      EXPECT_NEAR(ini_value(ini, e.name, "preview_offset_y_" + s), att.value("y", 0.0), 0.01);
+    }
   }
 }
 
