@@ -142,7 +142,7 @@ void ik_one(const rig_data& data, std::vector<rig_bone_pose>& bones, int index, 
 // Two bones, parent and child: the triangle parent origin, elbow (child origin), target by the law of cosines;
 // the parent turns so the elbow lands on the bend side, then the child aims at the target.
 void ik_two(const rig_data& data, std::vector<rig_bone_pose>& bones, int parent, int child, double tx, double ty,
-            bool bend_positive, bool stretch, bool uniform, double alpha, double sx, double sy) {
+            bool bend_positive, bool stretch, bool uniform, double softness, double alpha, double sx, double sy) {
   rig_bone_pose& p = bones[parent];
   const rig_bone_pose& c = bones[child];
   const double ex = c.world_x - p.world_x, ey = c.world_y - p.world_y;
@@ -154,8 +154,22 @@ void ik_two(const rig_data& data, std::vector<rig_bone_pose>& bones, int parent,
     ik_one(data, bones, child, tx, ty, false, false, false, alpha, sx, sy);
     return;
   }
-  const double vx = tx - p.world_x, vy = ty - p.world_y;
-  const double dist = std::sqrt(vx * vx + vy * vy);
+  double vx = tx - p.world_x, vy = ty - p.world_y;
+  double dist = std::sqrt(vx * vx + vy * vy);
+  // Softness: from `softness` short of full reach the chain straightens gradually instead of snapping; the
+  // target is pulled in by e² / 4s over the 2s after that point (then by s), so the reach grows smoothly.
+  if (softness > 0 && dist > 1e-9) {
+    const double e = dist - (l1 + l2) + softness;
+    if (e > 0) {
+      const double cut = e < 2 * softness ? e * e / (4 * softness) : softness;
+      const double k = (dist - cut) / dist;
+      vx *= k;
+      vy *= k;
+      tx = p.world_x + vx;
+      ty = p.world_y + vy;
+      dist -= cut;
+    }
+  }
   if (stretch && l2 > 0 && dist > l1 + l2) {
     const double s = (dist / (l1 + l2) - 1) * alpha + 1;
     p.ascale_x *= s;
@@ -435,7 +449,8 @@ void update_world_transforms(const rig_data& data, std::vector<rig_bone_pose>& b
       if (k.bones.size() == 1)
         ik_one(data, bones, k.bones[0], tx, ty, k.compress, k.stretch, k.uniform, k.mix, sx, sy);
       else
-        ik_two(data, bones, k.bones[0], k.bones[1], tx, ty, k.bend_positive, k.stretch, k.uniform, k.mix, sx, sy);
+        ik_two(data, bones, k.bones[0], k.bones[1], tx, ty, k.bend_positive, k.stretch, k.uniform, k.softness, k.mix,
+               sx, sy);
       for (int b : k.bones) moved[b] = 1;
     } else if (s.kind == 1) {
       const rig_transform_constraint_data& t = transforms[s.index];

@@ -194,3 +194,15 @@ TEST(RigPose, PathConstraintLaysBonesAlongThePath) {
     }
   }
 }
+
+TEST(RigPose, IkSoftnessEasesTheLastStretch) {
+  // Shoulder at the origin, 10 + 10 long, target at distance 19 with softness 2: the soft zone starts at 18, so
+  // the reach is pulled in by 1² / (4 · 2) along the line to the target.
+  std::string text = IK_RIG;
+  text.replace(text.find("BEND"), 4, "true, \"softness\": 2");
+  text.replace(text.find("\"x\": 12, \"y\": 8"), 15, "\"x\": 19, \"y\": 0");
+  rig r(parse_rig_data(text, {}, "ik.json"));
+  const rig_bone_pose& low = r.bone_pose(r.data()->find_bone("lower"));
+  EXPECT_NEAR(tip_x(low, 10), 19 - 1.0 / 8, 1e-6);
+  EXPECT_NEAR(tip_y(low, 10), 0, 1e-6);
+}
