@@ -93,6 +93,29 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
   int y_first, y_last;
   row_range(*std::min_element(ys, ys + 4), *std::max_element(ys, ys + 4), dst.h, y_first, y_last);
   const double bx0 = *std::min_element(xs, xs + 4), bx1 = *std::max_element(xs, xs + 4);
+  // Whole rows are contiguous in memory: a full-width flat fill, or a texel-for-texel copy or blit from a
+  // source of the same width, goes out as one long run instead of row by row.
+  const bool all = p.blend.mask.r && p.blend.mask.g && p.blend.mask.b && p.blend.mask.a;
+  const bool normal = p.blend.enabled && all && p.blend.mode == blend_mode::normal();
+  const bool copy = !p.blend.enabled && all;
+  const bool axis = n.b == 0 && n.c == 0 && !p.program;
+  const bool merge_flat = axis && !p.tex;
+  const bool merge_tex = axis && p.tex && n.a == 1 && n.d == 1 && p.tex->w == dst.w && (normal || copy) &&
+                         p.colour.r == 1 && p.colour.g == 1 && p.colour.b == 1 && p.colour.a == 1;
+  int run_y = 0, run_rows = 0, run_src = 0;
+  auto flush = [&] {
+    if (run_rows == 0) return;
+    const int count = dst.w * run_rows;
+    if (merge_flat) {
+      span s{run_y, 0, count - 1, 0, 0, 0, 0, p.colour, {0, 0, 0, 0}, true};
+      shade(dst, s, p);
+    } else if (copy) {
+      copy_span(p.tex->row(run_src), dst.row(run_y), count);
+    } else {
+      over_straight_span(p.tex->row(run_src), dst.row(run_y), count);
+    }
+    run_rows = 0;
+  };
   for (int y = y_first; y <= y_last; ++y) {
     const double cy = y + 0.5;
     const double ku = n.c * cy + n.e, kv = n.d * cy + n.f;
@@ -109,8 +132,26 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
     if (!settle(lo, hi, dst.w, inside)) continue;
     const double cx = lo + 0.5;
     span s{y, lo, hi, n.a * cx + ku, n.b * cx + kv, n.a, n.b, p.colour, {0, 0, 0, 0}, true};
+    if ((merge_flat || merge_tex) && lo == 0 && hi == dst.w - 1) {
+      const double fv = s.v - 0.5;
+      const bool aligned = merge_flat || (s.u == 0.5 && fv == std::floor(fv) && fv >= 0 && fv < p.tex->h);
+      if (aligned) {
+        const int src_row = merge_flat ? 0 : int(fv);
+        if (run_rows > 0 && y == run_y + run_rows && (merge_flat || src_row == run_src + run_rows)) {
+          ++run_rows;
+        } else {
+          flush();
+          run_y = y;
+          run_src = src_row;
+          run_rows = 1;
+        }
+        continue;
+      }
+    }
+    flush();
     shade(dst, s, p);
   }
+  flush();
 }
 
 void rasteriser::triangle(pixmap& dst, const raster_vertex& a_in, const raster_vertex& b_in,
@@ -328,6 +369,15 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
   }
   buf16_.resize(size_t(n) * 4);
   uint16_t* b = buf16_.data();
+  if (p.bilinear && normal) {
+    // Sampled and blended in one pass.
+    if (s.dvdx == 0) {
+      sample_bilinear_row(t, s.u, s.v, s.dudx, n, tint, b, row_cache_, d);
+    } else {
+      sample_bilinear(t, s.u, s.v, s.dudx, s.dvdx, n, tint, b, d);
+    }
+    return;
+  }
   if (!p.bilinear) {
     sample_nearest(t, s.u, s.v, s.dudx, s.dvdx, n, tint, b);
   } else if (s.dvdx == 0) {

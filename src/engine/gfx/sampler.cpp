@@ -64,28 +64,76 @@ inline void finish_scalar(uint32_t v[4], const span_tint& tint, uint16_t* out) {
   out[3] = uint16_t(v[3]);
 }
 
+
+}  // namespace
+
+namespace {
+
 #if defined(__SSE2__)
-inline __m128i finish_simd(__m128i acc32, int shift, const span_tint& tint, __m128i m) {
-  __m128i v16 = _mm_packs_epi32(acc32, acc32);
-  (void)shift;
+// Where the samples of a span go: a 16-bit buffer, or blended (normal) straight into the target row.
+struct sink {
+  uint16_t* out;
+  uint8_t* dst;
+  bool opaque;  // texture opaque and opacity 1: samples are opaque, no blend needed
+  void two(int i, __m128i v16) const {
+    if (!dst) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4), v16);
+    } else if (opaque) {
+      const __m128i l = levels(v16);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + size_t(i) * 4), _mm_packus_epi16(l, l));
+    } else {
+      over2_store(v16, dst + size_t(i) * 4);
+    }
+  }
+  void one(int i, __m128i v16) const {
+    if (!dst) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(i) * 4), v16);
+      return;
+    }
+    alignas(16) uint16_t tmp[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(tmp), v16);
+    over_premul_span(tmp, dst + size_t(i) * 4, 1);
+  }
+};
+
+// Tint, then keep colour <= alpha (rounding could nudge it past by one) for the two pixels of v16.
+inline __m128i finish2(__m128i v16, const span_tint& tint, __m128i m, bool opaque) {
   if (!tint.identity) v16 = _mm_mulhi_epu16(v16, m);
-  const __m128i av = _mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3));
+  if (opaque) return v16;
+  __m128i av = _mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3));
+  av = _mm_shufflehi_epi16(av, _MM_SHUFFLE(3, 3, 3, 3));
   return _mm_min_epi16(v16, av);
+}
+
+// Bilinear of pixel K of a group of four: texel index idx[K], weight pairs in lane K of top/bot.
+template <int K>
+inline __m128i bilerp4(const uint16_t* base, const int32_t* idx, ptrdiff_t row, __m128i top, __m128i bot) {
+  const uint16_t* p = base + ptrdiff_t(idx[K]) * 4;
+  const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + row));
+  const __m128i t0 = _mm_unpacklo_epi16(a0, _mm_srli_si128(a0, 8));
+  const __m128i t1 = _mm_unpacklo_epi16(a1, _mm_srli_si128(a1, 8));
+  constexpr int sel = K | K << 2 | K << 4 | K << 6;
+  const __m128i acc = _mm_add_epi32(_mm_madd_epi16(t0, _mm_shuffle_epi32(top, sel)),
+                                    _mm_madd_epi16(t1, _mm_shuffle_epi32(bot, sel)));
+  return _mm_srli_epi32(_mm_add_epi32(acc, _mm_set1_epi32(8192)), 14);
 }
 #endif
 
 }  // namespace
 
 void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, double dvdx, int n,
-                     const span_tint& tint, uint16_t* out) {
+                     const span_tint& tint, uint16_t* out, uint8_t* dst) {
   uint32_t U = fixed_start(u0), V = fixed_start(v0);
   const uint32_t dU = fixed_step(dudx), dV = fixed_step(dvdx);
   const int maxx = t.w - 1, maxy = t.h - 1;
   const size_t row = size_t(t.stride) * 4;
 #if defined(__SSE2__)
+  const bool opaque = t.opaque && tint.m[3] == 65535;
+  const sink out_to{out, dst, opaque};
   const __m128i m = _mm_setr_epi16(int16_t(tint.m[0]), int16_t(tint.m[1]), int16_t(tint.m[2]),
-                                   int16_t(tint.m[3]), 0, 0, 0, 0);
-  const __m128i half = _mm_set1_epi32(8192);
+                                   int16_t(tint.m[3]), int16_t(tint.m[0]), int16_t(tint.m[1]),
+                                   int16_t(tint.m[2]), int16_t(tint.m[3]));
   // Coverage keeps every sample inside the texture, and U, V are linear along the span: when both ends land
   // within the padded texture, every pixel between does, and the loop needs no clamping.
   const int64_t ue = int64_t(int32_t(U)) + int64_t(int32_t(dU)) * (n - 1);
@@ -93,28 +141,63 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
   auto in_x = [&](int64_t q) { return q >= -(int64_t(1) << 16) && q < (int64_t(maxx) << 16) + 65536 - 256; };
   auto in_y = [&](int64_t q) { return q >= -(int64_t(1) << 16) && q < (int64_t(maxy) << 16) + 65536 - 256; };
   const bool unclamped = n > 0 && in_x(int32_t(U)) && in_x(ue) && in_y(int32_t(V)) && in_y(ve);
-  const int lo = unclamped ? -1 << 30 : -1;
-  const int hix = unclamped ? 1 << 30 : maxx, hiy = unclamped ? 1 << 30 : maxy;
-  const uint16_t* base = t.texel(0, 0);
-  const ptrdiff_t stride4 = ptrdiff_t(t.stride) * 4;
-  for (int i = 0; i < n; ++i, U += dU, V += dV) {
+  int i = 0;
+  if (unclamped) {
+    // Four pixels at a time: positions, texel indices and weights computed side by side.
+    const uint16_t* base = t.texel(0, 0);
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    auto ramp = [&](uint32_t start, uint32_t step) {
+      // start + k·step for k = 0..3, modulo 2^32 like the scalar stepping.
+      return _mm_add_epi32(_mm_set1_epi32(int(start)),
+                           _mm_setr_epi32(0, int(step), int(uint32_t(2) * step), int(uint32_t(3) * step)));
+    };
+    (void)lanes;
+    __m128i Uv = ramp(U, dU), Vv = ramp(V, dV);
+    const __m128i dU4 = _mm_set1_epi32(int(uint32_t(4) * dU)), dV4 = _mm_set1_epi32(int(uint32_t(4) * dV));
+    const __m128i stride_pair = _mm_set1_epi32(int(1u | uint32_t(t.stride) << 16));
+    const __m128i lo16 = _mm_set1_epi32(0xffff), b255 = _mm_set1_epi32(255);
+    const __m128i full = _mm_set1_epi16(int16_t(-32768));  // 256 << 7 as unsigned
+    alignas(16) int32_t idx[4];
+    for (; i + 4 <= n; i += 4) {
+      const __m128i qx = _mm_srai_epi32(Uv, 8), qy = _mm_srai_epi32(Vv, 8);
+      const __m128i ix = _mm_srai_epi32(qx, 8), iy = _mm_srai_epi32(qy, 8);
+      // idx = ix + iy·stride through one madd of (ix, iy) 16-bit pairs.
+      _mm_store_si128(reinterpret_cast<__m128i*>(idx),
+                      _mm_madd_epi16(_mm_or_si128(_mm_and_si128(ix, lo16), _mm_slli_epi32(iy, 16)), stride_pair));
+      const __m128i fx = _mm_and_si128(qx, b255), fy = _mm_and_si128(qy, b255);
+      const __m128i wx1 = _mm_slli_epi16(_mm_packs_epi32(fx, fx), 7), wy1 = _mm_slli_epi16(_mm_packs_epi32(fy, fy), 7);
+      const __m128i wx0 = _mm_sub_epi16(full, wx1), wy0 = _mm_sub_epi16(full, wy1);
+      // ((256 − fx)(256 − fy)) >> 2 and friends, at most 16384.
+      const __m128i top = _mm_unpacklo_epi16(_mm_mulhi_epu16(wx0, wy0), _mm_mulhi_epu16(wx1, wy0));
+      const __m128i bot = _mm_unpacklo_epi16(_mm_mulhi_epu16(wx0, wy1), _mm_mulhi_epu16(wx1, wy1));
+      const __m128i p01 = _mm_packs_epi32(bilerp4<0>(base, idx, ptrdiff_t(row), top, bot),
+                                          bilerp4<1>(base, idx, ptrdiff_t(row), top, bot));
+      const __m128i p23 = _mm_packs_epi32(bilerp4<2>(base, idx, ptrdiff_t(row), top, bot),
+                                          bilerp4<3>(base, idx, ptrdiff_t(row), top, bot));
+      out_to.two(i, finish2(p01, tint, m, opaque));
+      out_to.two(i + 2, finish2(p23, tint, m, opaque));
+      Uv = _mm_add_epi32(Uv, dU4);
+      Vv = _mm_add_epi32(Vv, dV4);
+    }
+    U += uint32_t(i) * dU;
+    V += uint32_t(i) * dV;
+  }
+  for (; i < n; ++i, U += dU, V += dV) {
     const int qx = int32_t(U) >> 8, qy = int32_t(V) >> 8;
-    const int ix = std::clamp(qx >> 8, lo, hix), iy = std::clamp(qy >> 8, lo, hiy);
+    const int ix = std::clamp(qx >> 8, -1, maxx), iy = std::clamp(qy >> 8, -1, maxy);
     const int fx = qx & 255, fy = qy & 255;
-    const uint16_t* r0 = base + iy * stride4 + ix * 4;
-    // Weights at scale 16384 (the 8-bit products shifted by 2) keep each madd below 2^31.
+    const uint16_t* r0 = t.texel(ix, iy);
     const int w00 = ((256 - fx) * (256 - fy)) >> 2, w01 = (fx * (256 - fy)) >> 2;
     const int w10 = ((256 - fx) * fy) >> 2, w11 = (fx * fy) >> 2;
     const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0));
     const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + row));
-    // [c(ix) c(ix+1)] pairs per channel.
     const __m128i t0 = _mm_unpacklo_epi16(a0, _mm_srli_si128(a0, 8));
     const __m128i t1 = _mm_unpacklo_epi16(a1, _mm_srli_si128(a1, 8));
     const __m128i k0 = _mm_set1_epi32(int(uint32_t(w00) | uint32_t(w01) << 16));
     const __m128i k1 = _mm_set1_epi32(int(uint32_t(w10) | uint32_t(w11) << 16));
     __m128i acc = _mm_add_epi32(_mm_madd_epi16(t0, k0), _mm_madd_epi16(t1, k1));
-    acc = _mm_srli_epi32(_mm_add_epi32(acc, half), 14);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(i) * 4), finish_simd(acc, 14, tint, m));
+    acc = _mm_srli_epi32(_mm_add_epi32(acc, _mm_set1_epi32(8192)), 14);
+    out_to.one(i, finish2(_mm_packs_epi32(acc, acc), tint, m, opaque));
   }
 #else
   for (int i = 0; i < n; ++i, U += dU, V += dV) {
@@ -127,7 +210,13 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
     const uint32_t w10 = uint32_t((256 - fx) * fy) >> 2, w11 = uint32_t(fx * fy) >> 2;
     uint32_t v[4];
     for (int c = 0; c < 4; ++c) v[c] = (p00[c] * w00 + p00[c + 4] * w01 + p10[c] * w10 + p10[c + 4] * w11 + 8192) >> 14;
-    finish_scalar(v, tint, out + size_t(i) * 4);
+    uint16_t px[4];
+    finish_scalar(v, tint, px);
+    if (dst) {
+      over_premul_span(px, dst + size_t(i) * 4, 1);
+    } else {
+      std::memcpy(out + size_t(i) * 4, px, sizeof px);
+    }
   }
 #endif
 }
@@ -147,9 +236,9 @@ void sample_nearest(const premul_tex& t, double u0, double v0, double dudx, doub
 }
 
 void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, int n, const span_tint& tint,
-                         uint16_t* out, row_cache& rc) {
+                         uint16_t* out, row_cache& rc, uint8_t* dst) {
 #if !defined(__SSE2__)
-  sample_bilinear(t, u0, v, dudx, 0.0, n, tint, out);
+  sample_bilinear(t, u0, v, dudx, 0.0, n, tint, out, dst);
   (void)rc;
 #else
   if (n <= 0) return;
@@ -212,15 +301,11 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
     const __m128i pairs = _mm_unpacklo_epi16(p, _mm_srli_si128(p, 8));
     return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(int(wt[i]))), half), 8);
   };
+  const bool opaque = t.opaque && tint.m[3] == 65535;
+  const sink out_to{out, dst, opaque};
   int i = 0;
-  for (; i + 2 <= n; i += 2) {
-    __m128i v16 = _mm_packs_epi32(one(i), one(i + 1));
-    if (!tint.identity) v16 = _mm_mulhi_epu16(v16, m);
-    __m128i av = _mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3));
-    av = _mm_shufflehi_epi16(av, _MM_SHUFFLE(3, 3, 3, 3));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4), _mm_min_epi16(v16, av));
-  }
-  for (; i < n; ++i) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(i) * 4), finish_simd(one(i), 8, tint, m));
+  for (; i + 2 <= n; i += 2) out_to.two(i, finish2(_mm_packs_epi32(one(i), one(i + 1)), tint, m, opaque));
+  for (; i < n; ++i) out_to.one(i, finish2(_mm_packs_epi32(one(i), one(i)), tint, m, opaque));
 #endif
 }
 

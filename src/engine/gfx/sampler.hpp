@@ -35,8 +35,10 @@ struct span_tint {
 span_tint make_tint(float r, float g, float b, float a);
 
 // Fills n premultiplied 16-bit pixels sampled along u = u0 + i·dudx, v = v0 + i·dvdx (texel units, at pixel centres).
+// With `dst` set, samples are blended (normal blend) onto the straight target pixels there instead of being
+// written to `out`.
 void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, double dvdx, int n,
-                     const span_tint& tint, uint16_t* out);
+                     const span_tint& tint, uint16_t* out, uint8_t* dst = nullptr);
 void sample_nearest(const premul_tex& t, double u0, double v0, double dudx, double dvdx, int n,
                     const span_tint& tint, uint16_t* out);
 // Bilinear along a row of constant v (axis-aligned scaling): filters vertically once per source texel, then
@@ -51,7 +53,7 @@ struct row_cache {
   std::vector<uint16_t> scratch;
 };
 void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, int n, const span_tint& tint,
-                         uint16_t* out, row_cache& cache);
+                         uint16_t* out, row_cache& cache, uint8_t* dst = nullptr);
 
 // The exact sampler on straight texels: bilinear on premultiplied values in double, back to straight.
 float4 sample_exact(const pixmap& t, double u, double v, bool bilinear);

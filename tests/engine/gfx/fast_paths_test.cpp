@@ -171,6 +171,42 @@ TEST(fast_paths, stretched_and_part_draws_match_the_reference) {
   }
 }
 
+TEST(fast_paths, full_width_fills_and_blits_match_the_reference) {
+  // Rows that span the whole target are drawn as one run; partial first and last rows are not.
+  std::mt19937 rng(21);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE("case " + std::to_string(k));
+    const pixmap background = ref::random_pixels(rng, W, H);
+    bench_target t(background);
+    const pixmap tex = ref::random_sprite(rng, W, 30);
+    const int img = t.r.image_create_from_pixels(W, 30, tex.px.data());
+    blend_state st;
+    st.enabled = k % 2 == 0;
+    t.r.set_blend_enabled(st.enabled);
+    const float y = k < 2 ? 5 : -7.0f;
+    t.r.draw_image(tex_ref::of_image(img), 0, y);
+    t.r.fill_rect(-3, 31.5f, 70, 44.25f, {90, 200, 30, 255}, 0.4f);
+    pixmap want = background;
+    ref::quad_draw q;
+    q.tex = &tex;
+    q.u1 = W;
+    q.v1 = 30;
+    q.f = y;
+    q.blend = st;
+    ref::draw_quad(want, q);
+    ref::quad_draw f;
+    f.a = 73;
+    f.d = 44.25 - 31.5;
+    f.e = -3;
+    f.f = 31.5;
+    f.tint = {90 / 255.0, 200 / 255.0, 30 / 255.0, 0.4f};
+    f.blend = st;
+    ref::draw_quad(want, f);
+    const ref::diff_stats d = ref::compare(t.pixels(), want, TOL);
+    ASSERT_EQ(d.over, 0) << ref::describe(t.pixels(), want, d);
+  }
+}
+
 TEST(fast_paths, triangles_match_the_reference_with_flat_and_per_vertex_colour) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> unit(0, 1);
