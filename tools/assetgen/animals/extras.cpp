@@ -164,7 +164,7 @@ bool generate_finale(const options& opt) {
 
 // --- start logo -------------------------------------------------------------------------------------------------
 // "Crayon Zoo": a crayon draws a wavy line under the title while the letters pop in one by one. At image speed
-// 0.3 the 36 frames last two seconds at 60 frames per second, about as long as the logo sound.
+// 0.25 the 36 frames last 2.4 s at 60 frames per second, the length of the logo sound.
 bool generate_logo(const options& opt) {
   constexpr int W = 480, H = 240, FRAMES = 36;
   const std::string title = "Crayon Zoo";
@@ -255,7 +255,7 @@ bool generate_logo(const options& opt) {
     ok &= common::save_png(sheet.get(), file);
   }
   nlohmann::ordered_json j = {{"file", "misc/spr_logo.png"}, {"frames", FRAMES}, {"frame_w", W}, {"frame_h", H},
-                              {"xorig", W / 2},              {"yorig", H / 2},   {"image_speed", 0.3}};
+                              {"xorig", W / 2},              {"yorig", H / 2},   {"image_speed", 0.25}};
   ok &= common::write_text_file(opt.out / "misc/spr_logo.json", j.dump(1) + "\n");
   return ok;
 }
