@@ -468,12 +468,12 @@ animal_art seal() {
   a.name = "seal";
   a.bones = {{"main", "", 0, 0, 0},   {"body", "main", 20, 40, 0},      {"head", "body", -140, -30, 0},
              {"arm_l", "body", -60, 90, -30}, {"arm_r", "body", 0, 80, -30}, {"tail", "body", 200, 90, 0}};
-  add(a, {"body", "body", shape::teardrop, 10, 20, 260, 480, 0x7FA0BE, -75, 0, Z_BODY});
+  add(a, {"body", "body", shape::teardrop, 10, 20, 260, 480, 0x7FA0BE, -75, 0.2, Z_BODY});
   add(a, {"flipper-2", "arm_r", shape::teardrop, 20, 130, 70, 140, 0x6B8CAA, 30, 0, Z_FAR_LEG});
   add(a, {"flipper-1", "arm_l", shape::teardrop, -50, 140, 80, 150, 0x7FA0BE, 30, 0, Z_NEAR_LEG});
   add(a, {"tail", "tail", shape::fin, 245, 95, 130, 110, 0x7FA0BE, 0, 0, Z_TAIL});
-  eyes(a, "eye1", "eye2", -160, -60, 70, 40, "head");
-  add(a, {"mouth_nose_1", "head", shape::whiskers, -190, -5, 120, 50, 0x3A2E39, 0, 0, Z_FACE});
+  eyes(a, "eye1", "eye2", -150, -40, 64, 38, "head");
+  add(a, {"mouth_nose_1", "head", shape::whiskers, -195, 5, 120, 50, 0x3A2E39, 0, 0, Z_FACE});
   a.ground = 190;
   a.width = 480;
   return a;
