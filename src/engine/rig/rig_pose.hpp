@@ -1,4 +1,4 @@
-// Bone world transforms: the five transform modes and the ik and transform constraints.
+// Bone world transforms: the five transform modes and the ik, transform and path constraints.
 // Works in skeleton space (y up, skeleton at the origin) with the skeleton's scale (sx, sy).
 #pragma once
 
