@@ -454,7 +454,13 @@ const pixmap& renderer::compose() {
     bilinear_ = saved_filter;
   }
   // The window shows colour only; the frame is opaque whatever alpha the targets held.
-  for (size_t i = 3; i < out.px.size(); i += 4) out.px[i] = 255;
+  uint8_t* px = out.px.data();
+  for (size_t i = 0; i < out.px.size(); i += 4) {
+    uint32_t v;
+    std::memcpy(&v, px + i, 4);
+    v |= 0xff000000u;  // alpha is the fourth byte (little-endian RGBA8)
+    std::memcpy(px + i, &v, 4);
+  }
   return out;
 }
 

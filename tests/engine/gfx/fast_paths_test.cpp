@@ -35,6 +35,11 @@ struct bench_target {
     r.set_blend_enabled(true);
   }
   const pixmap& pixels() const { return *r.target_pixels(target); }
+  void use(const blend_state& st) {
+    r.set_blend_enabled(st.enabled);
+    r.set_blend_mode(st.mode);
+    r.set_colour_mask(st.mask);
+  }
 };
 
 blend_state random_blend(std::mt19937& rng) {
@@ -98,9 +103,7 @@ TEST(fast_paths, images_match_the_reference_under_random_transforms_tints_and_bl
     }
     if (unit(rng) < 0.6) p.tint = {uint8_t(unit(rng) * 256), uint8_t(unit(rng) * 256), uint8_t(unit(rng) * 256), 255};
     if (unit(rng) < 0.5) p.alpha = float(unit(rng));
-    t.r.set_blend_enabled(st.enabled);
-    t.r.set_blend_mode(st.mode);
-    t.r.set_colour_mask(st.mask);
+    t.use(st);
     t.r.set_filter(bilinear);
     t.r.draw_image(tex_ref::of_image(img), x, y, p);
 
@@ -133,9 +136,7 @@ TEST(fast_paths, stretched_and_part_draws_match_the_reference) {
     const pixmap tex = ref::random_sprite(rng, tw, th);
     const int img = t.r.image_create_from_pixels(tw, th, tex.px.data());
     const blend_state st = random_blend(rng);
-    t.r.set_blend_enabled(st.enabled);
-    t.r.set_blend_mode(st.mode);
-    t.r.set_colour_mask(st.mask);
+    t.use(st);
     pixmap want = background;
     ref::quad_draw q;
     q.tex = &tex;
@@ -217,9 +218,7 @@ TEST(fast_paths, triangles_match_the_reference_with_flat_and_per_vertex_colour) 
     const pixmap tex = ref::random_sprite(rng, 24, 20);
     const int img = t.r.image_create_from_pixels(24, 20, tex.px.data());
     const blend_state st = random_blend(rng);
-    t.r.set_blend_enabled(st.enabled);
-    t.r.set_blend_mode(st.mode);
-    t.r.set_colour_mask(st.mask);
+    t.use(st);
     const bool textured = iter % 4 != 0, varying = iter % 3 == 0;
     vertex v[3];
     ref::tri_vertex rv[3];
@@ -273,9 +272,7 @@ TEST(fast_paths, shapes_match_the_reference) {
     const pixmap background = ref::random_pixels(rng, W, H);
     bench_target t(background);
     const blend_state st = random_blend(rng);
-    t.r.set_blend_enabled(st.enabled);
-    t.r.set_blend_mode(st.mode);
-    t.r.set_colour_mask(st.mask);
+    t.use(st);
     const rgba8 col{uint8_t(unit(rng) * 256), uint8_t(unit(rng) * 256), uint8_t(unit(rng) * 256), 255};
     const float alpha = float(unit(rng));
     const ref::colour rc{col.r / 255.0, col.g / 255.0, col.b / 255.0, alpha};
