@@ -1,5 +1,6 @@
 // Rig player benchmarks: posing and drawing a 40-slot rig (40 bones in a tree, every bone keyed with Bézier
 // rotations, some with translations and colours) into a 1024 × 1024 target on the software renderer.
+// Drawn area: 40 parts of 80 × 60 = 192k pixels of triangles a frame (a generated animal draws about 230k).
 // Reference, same run: the same 40 part images drawn with the renderer's own rotated-sprite call (draw_image),
 // which is the pixel work without any rig; the rig's draw should cost about the same.
 // Read: BM_rig_pose time = pose µs (apply + world transforms), BM_rig_draw time = draw ms, BM_rig_frame's
@@ -106,6 +107,12 @@ void BM_rig_draw(benchmark::State& state) {
     f.renderer.clear(engine::gfx::WHITE, 0);
     f.rig.draw(f.host, {512, 512, 1, 1, 0});
   }
+  // How much of the target the rig covers, so that the time can be read against the pixels it paints.
+  const engine::gfx::pixmap& px = *f.renderer.target_pixels(f.target);
+  int covered = 0;
+  for (int y = 0; y < px.h; ++y)
+    for (int x = 0; x < px.w; ++x) covered += px.at(x, y).a > 0;
+  state.counters["covered_px"] = covered;
 }
 
 // Pose and draw, one game frame of one live rig; the share of a 60 fps frame is the counter to read.
