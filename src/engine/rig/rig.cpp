@@ -105,6 +105,18 @@ bool rig::create_attachment(const std::string& slot_name, const std::string& nam
   return set_attachment(slot_name, name);
 }
 
+bool rig::create_attachment(const rig_host& host, const std::string& slot, const std::string& name, int image,
+                            double x, double y, double scale_x, double scale_y, double rotation) {
+  int w = 0, h = 0;
+  if (!data_) return false;
+  if (!host.image_size(image, w, h)) {
+    log_warn(str("rig ", data_->file, ": attachment \"", name, "\" for slot ", slot, " names image ", image,
+                 " which does not exist (missing)"));
+    return false;
+  }
+  return create_attachment(slot, name, image, w, h, x, y, scale_x, scale_y, rotation);
+}
+
 bool rig::set_skin(const std::string& name) {
   if (!data_) return false;
   const int skin = data_->find_skin(name);

@@ -100,6 +100,9 @@ class rig {
   // passes scale 2 for an image drawn at its own size.
   bool create_attachment(const std::string& slot, const std::string& name, int image, int width, int height,
                          double x, double y, double scale_x, double scale_y, double rotation);
+  // The same with the image's size asked of the host; false (logged) for an image the host does not know.
+  bool create_attachment(const rig_host& host, const std::string& slot, const std::string& name, int image, double x,
+                         double y, double scale_x, double scale_y, double rotation);
 
   // --- pose and placement ------------------------------------------------------------------------------------
   void set_placement(const rig_placement& p);

@@ -93,6 +93,16 @@ TEST(RigDraw, ImageAttachmentIsCentredOnItsOffset) {
   EXPECT_NEAR(cy, -2, 1e-4);  // bone y 2, screen y down
   EXPECT_NEAR(max_x - min_x, 40, 1e-4);  // turned a quarter: the 20-pixel side at scale 2 lies along x
   EXPECT_NEAR(max_y - min_y, 80, 1e-4);
+  // Asking the host for the size gives the same attachment; an unknown image is refused.
+  rig_test::recording_host sized;
+  sized.page_w = 40;
+  sized.page_h = 20;
+  rig same(r);
+  ASSERT_TRUE(same.create_attachment(sized, "front", "painted2", 7, 3, 0, 2, 2, 90));
+  EXPECT_EQ(same.slot_pose(same.data()->find_slot("front")).attachment->corners,
+            r.slot_pose(r.data()->find_slot("front")).attachment->corners);
+  rig_test::log_recorder logs;
+  EXPECT_FALSE(same.create_attachment(sized, "front", "ghost", -1, 0, 0, 2, 2, 0));
   // The whole image is used.
   EXPECT_EQ(host.batches[0].image, 7);
   EXPECT_FLOAT_EQ(v[1].u, 0);

@@ -99,6 +99,7 @@ TEST(RigLoader, BadInputNeverCrashes) {
       {"weight naming no bone", bad_weights.c_str(), true, "bone 7"},
       {"triangle out of range", bad_triangles.c_str(), true, "triangle"},
       {"attachment key naming nothing", absent_key.c_str(), true, "ghost_part"},
+      {"overflowing number", R"({ "bones": [ { "name": "root", "x": 1e400 } ] })", false, "malformed"},
       {"huge number", R"({ "bones": [ { "name": "root", "x": 1e300, "rotation": -4e12 } ] })", true, "out of range"},
       {"wrong types", R"({ "bones": [ { "name": "root", "x": "left", "scaleX": [1] } ], "slots": 7, "animations": [] })",
        true, "not a number"},
