@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/gfx/png_io.hpp"
@@ -602,6 +603,63 @@ void renderer::draw_image_stretched(tex_ref t, float x, float y, float w, float 
   d_->raster.quad(*s.dst, then(current_transform(), m0), 0, 0, src.px->w, src.px->h, s.p);
 }
 
+// Two triangles that make a parallelogram whose corners sit on an axis-aligned texture rectangle, in one
+// colour, are drawn as one quad: a rig's region attachments are all like that, and a quad is covered row by
+// row in one run instead of two. Corners may miss a true parallelogram by a thousandth of a pixel (float bone
+// transforms); that is far below what a pixel shows.
+template <class Conv>
+static bool draw_as_quad(rasteriser& raster, pixmap& dst, const paint& p, std::array<size_t, 3> t1,
+                         const size_t* t2, std::span<const vertex> vs, Conv conv) {
+  // The vertex each triangle has that the other lacks; the two shared ones form the diagonal.
+  auto in = [](size_t v, const size_t* t) { return v == t[0] || v == t[1] || v == t[2]; };
+  int shared = 0;
+  size_t own1 = SIZE_MAX, own2 = SIZE_MAX, sh[2] = {0, 0};
+  for (size_t v : t1) {
+    if (in(v, t2)) {
+      if (shared < 2) sh[shared] = v;
+      ++shared;
+    } else {
+      own1 = v;
+    }
+  }
+  for (int k = 0; k < 3; ++k)
+    if (!in(t2[k], t1.data())) own2 = t2[k];
+  if (shared != 2 || own1 == SIZE_MAX || own2 == SIZE_MAX || own1 == own2) return false;
+  const vertex& P = vs[own1];
+  const vertex& Q = vs[own2];
+  const vertex& X = vs[sh[0]];
+  const vertex& Y = vs[sh[1]];
+  if (!(P.colour == Q.colour && P.colour == X.colour && P.colour == Y.colour)) return false;
+  // Diagonals bisect each other, in position and in texture coordinates.
+  const raster_vertex p0 = conv(P), q0 = conv(Q), x0 = conv(X), y0 = conv(Y);
+  if (std::fabs(p0.x + q0.x - x0.x - y0.x) > 1e-3 || std::fabs(p0.y + q0.y - x0.y - y0.y) > 1e-3) return false;
+  // Texture corners on an axis-aligned rectangle: X shares u with P and v with Q, or the other way round.
+  const raster_vertex* cu = nullptr;  // corner along u from P (same v)
+  const raster_vertex* cv = nullptr;  // corner along v from P (same u)
+  if (x0.v == p0.v && y0.u == p0.u && x0.u == q0.u && y0.v == q0.v) {
+    cu = &x0;
+    cv = &y0;
+  } else if (y0.v == p0.v && x0.u == p0.u && y0.u == q0.u && x0.v == q0.v) {
+    cu = &y0;
+    cv = &x0;
+  } else {
+    return false;
+  }
+  const double du = cu->u - p0.u, dv = cv->v - p0.v;
+  if (du == 0 || dv == 0) return false;
+  affine m;
+  m.a = (cu->x - p0.x) / du;
+  m.b = (cu->y - p0.y) / du;
+  m.c = (cv->x - p0.x) / dv;
+  m.d = (cv->y - p0.y) / dv;
+  m.e = p0.x - m.a * p0.u - m.c * p0.v;
+  m.f = p0.y - m.b * p0.u - m.d * p0.v;
+  paint flat = p;
+  flat.colour = p0.colour;
+  raster.quad(dst, m, std::min(p0.u, q0.u), std::min(p0.v, q0.v), std::max(p0.u, q0.u), std::max(p0.v, q0.v), flat);
+  return true;
+}
+
 template <class Index>
 static void triangles(renderer& r, renderer::impl& d, const blend_state& blend, bool bilinear, tex_ref t,
                       std::span<const vertex> vs, std::span<const Index> idx) {
@@ -615,11 +673,22 @@ static void triangles(renderer& r, renderer::impl& d, const blend_state& blend, 
     return raster_vertex{m.px(v.x, v.y), m.py(v.x, v.y), double(v.u) * tw, double(v.v) * th,
                          colour_of(v.colour, 1)};
   };
+  auto valid = [&](size_t i) {
+    return idx[i] >= 0 && idx[i + 1] >= 0 && idx[i + 2] >= 0 && size_t(idx[i]) < vs.size() &&
+           size_t(idx[i + 1]) < vs.size() && size_t(idx[i + 2]) < vs.size();
+  };
   for (size_t i = 0; i + 2 < idx.size(); i += 3) {
-    const auto a = size_t(idx[i]), b = size_t(idx[i + 1]), c = size_t(idx[i + 2]);
-    if (idx[i] < 0 || idx[i + 1] < 0 || idx[i + 2] < 0 || a >= vs.size() || b >= vs.size() || c >= vs.size())
-      continue;
-    d.raster.triangle(*s.dst, conv(vs[a]), conv(vs[b]), conv(vs[c]), s.p);
+    if (!valid(i)) continue;
+    const raster_vertex a = conv(vs[size_t(idx[i])]), b = conv(vs[size_t(idx[i + 1])]), c = conv(vs[size_t(idx[i + 2])]);
+    if (i + 5 < idx.size() && valid(i + 3)) {
+      const size_t t2[3] = {size_t(idx[i + 3]), size_t(idx[i + 4]), size_t(idx[i + 5])};
+      if (draw_as_quad(d.raster, *s.dst, s.p, {size_t(idx[i]), size_t(idx[i + 1]), size_t(idx[i + 2])}, t2, vs,
+                       conv)) {
+        i += 3;
+        continue;
+      }
+    }
+    d.raster.triangle(*s.dst, a, b, c, s.p);
   }
 }
 

@@ -252,8 +252,9 @@ TEST(fast_paths, two_triangles_sharing_an_edge_draw_each_pixel_once) {
   r.clear(BLACK, 1);
   r.set_blend_mode(blend_mode::additive());
   const rgba8 c{255, 255, 255, 128};
-  // The diagonal passes exactly through pixel centres, the tie case.
-  const vertex v[4] = {{0.5f, 0.5f, 0, 0, c}, {30.5f, 0.5f, 1, 0, c}, {30.5f, 30.5f, 1, 1, c}, {0.5f, 30.5f, 0, 1, c}};
+  // The diagonal passes exactly through pixel centres, the tie case. A kite, not a parallelogram, so the
+  // pair stays two triangles (a parallelogram would be drawn as one quad).
+  const vertex v[4] = {{0.5f, 0.5f, 0, 0, c}, {30.5f, 0.5f, 1, 0, c}, {30.5f, 30.5f, 1, 1, c}, {2.5f, 25.5f, 0, 1, c}};
   const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
   r.draw_triangles({}, v, idx);
   for (int y = 0; y < 32; ++y)
@@ -262,6 +263,39 @@ TEST(fast_paths, two_triangles_sharing_an_edge_draw_each_pixel_once) {
       ASSERT_TRUE(p.r == 0 || p.r == 128) << x << "," << y << " = " << int(p.r);
     }
   EXPECT_EQ(r.target_get_pixel(t, 5, 5).r, 128);  // the centre on the shared diagonal was drawn
+}
+
+TEST(fast_paths, a_region_drawn_as_two_triangles_matches_the_reference_quad) {
+  // What a rig player sends for a region attachment: four corners, indices 0 1 2 2 3 0, one colour.
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int iter = 0; iter < 40; ++iter) {
+    SCOPED_TRACE("case " + std::to_string(iter));
+    const pixmap background = ref::random_pixels(rng, W, H);
+    bench_target t(background);
+    const pixmap tex = ref::random_sprite(rng, 20, 16);
+    const int img = t.r.image_create_from_pixels(20, 16, tex.px.data());
+    ref::quad_draw q;
+    q.tex = &tex;
+    q.u0 = 2;
+    q.v0 = 1;
+    q.u1 = 18;
+    q.v1 = 15;
+    ref::place(q, unit(rng) * 60, unit(rng) * 46, 10, 8, unit(rng) * 2 + 0.5, unit(rng) * 2 + 0.5, unit(rng) * 360);
+    const rgba8 col{uint8_t(unit(rng) * 256), 255, uint8_t(unit(rng) * 256), uint8_t(unit(rng) * 256)};
+    q.tint = {col.r / 255.0, col.g / 255.0, col.b / 255.0, col.a / 255.0};
+    auto corner = [&](double u, double v) {
+      return vertex{float(q.a * u + q.c * v + q.e), float(q.b * u + q.d * v + q.f), float(u / 20), float(v / 16), col};
+    };
+    const vertex v[4] = {corner(2, 1), corner(18, 1), corner(18, 15), corner(2, 15)};
+    const uint16_t idx[6] = {0, 1, 2, 2, 3, 0};
+    t.r.draw_triangles(tex_ref::of_image(img), v, idx);
+    pixmap want = background;
+    ref::draw_quad(want, q);
+    const ref::diff_stats d = ref::compare(t.pixels(), want, TOL);
+    // Float corners put the edges within a hair of where the double reference has them.
+    EXPECT_LE(d.over, 2) << ref::describe(t.pixels(), want, d);
+  }
 }
 
 TEST(fast_paths, shapes_match_the_reference) {
