@@ -194,6 +194,24 @@ TEST(RigDraw, SimpleRigMatchesGoldenAndRotatedRegionStandsUpright) {
   EXPECT_EQ(compare_with_golden(px, "simple_rig.png", 4), 0);
 }
 
+TEST(RigDraw, MirroredRigStillDraws) {
+  gfx::renderer renderer;
+  rig_gfx_host host(renderer);
+  rig r;
+  ASSERT_TRUE(r.load(rig_test::data_path("simple.json"), host));
+  const int target = renderer.target_create(128, 128);
+  ASSERT_TRUE(renderer.push_target(target));
+  renderer.clear(gfx::WHITE, 0);
+  // Mirrored, the triangles wind the other way round; they must not be culled. Red is now top-right.
+  r.draw(host, {64, 64, -1, 1, 0});
+  renderer.pop_target();
+  const gfx::pixmap& px = *renderer.target_pixels(target);
+  EXPECT_GT(px.at(76, 60).r, 200);
+  EXPECT_LT(px.at(76, 60).g, 60);
+  EXPECT_LT(px.at(52, 60).r, 60);  // green where red was
+  EXPECT_EQ(px.at(52, 60).a, 255);
+}
+
 TEST(RigDraw, StillFrameLeavesTheInstanceAlone) {
   gfx::renderer renderer;
   rig_gfx_host host(renderer);
