@@ -46,7 +46,7 @@ inline uint32_t div255(uint32_t x) { return (2 * x + 255) / 510; }
 #if defined(__SSE2__)
 // Two pixels in 16-bit lanes: s premultiplied (16-bit), d straight (unpacked to 16 bits); returns 8-bit levels
 // in 16-bit lanes.
-inline __m128i over2(__m128i s, __m128i d) {
+inline __attribute__((always_inline)) __m128i over2(__m128i s, __m128i d) {
   const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   __m128i a = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
   a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
@@ -64,12 +64,12 @@ inline __m128i over2(__m128i s, __m128i d) {
 }
 
 // Opaque premultiplied to straight levels, rounded.
-inline __m128i levels(__m128i s) {
+inline __attribute__((always_inline)) __m128i levels(__m128i s) {
   return _mm_mulhi_epu16(_mm_add_epi16(s, _mm_set1_epi16(64)), _mm_set1_epi16(514));
 }
 
 // The normal blend of two premultiplied 16-bit pixels (one register) onto the two straight pixels at d.
-inline void over2_store(__m128i s, uint8_t* d) {
+inline __attribute__((always_inline)) void over2_store(__m128i s, uint8_t* d) {
   const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   const __m128i a = _mm_and_si128(s, alpha_lanes);
   const __m128i zero = _mm_setzero_si128();

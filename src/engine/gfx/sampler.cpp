@@ -70,12 +70,15 @@ inline void finish_scalar(uint32_t v[4], const span_tint& tint, uint16_t* out) {
 namespace {
 
 #if defined(__SSE2__)
+// The per-pixel helpers must fold into their loops; a call per four pixels costs as much as the blend.
+#define CZ_INLINE inline __attribute__((always_inline))
+
 // Where the samples of a span go: a 16-bit buffer, or blended (normal) straight into the target row.
 struct sink {
   uint16_t* out;
   uint8_t* dst;
   bool opaque;  // texture opaque and opacity 1: samples are opaque, no blend needed
-  void two(int i, __m128i v16) const {
+  CZ_INLINE void two(int i, __m128i v16) const {
     if (!dst) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4), v16);
     } else if (opaque) {
@@ -84,6 +87,31 @@ struct sink {
     } else {
       over2_store(v16, dst + size_t(i) * 4);
     }
+  }
+  // Four pixels: two registers of two.
+  CZ_INLINE void four(int i, __m128i a, __m128i b) const {
+    if (!dst) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4 + 8), b);
+      return;
+    }
+    uint8_t* d = dst + size_t(i) * 4;
+    if (opaque) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(levels(a), levels(b)));
+      return;
+    }
+    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i one = _mm_and_si128(alpha_lanes, _mm_set1_epi16(int16_t(PM_ONE)));
+    const __m128i aa = _mm_and_si128(a, alpha_lanes), ab = _mm_and_si128(b, alpha_lanes);
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(aa, one), _mm_cmpeq_epi16(ab, one))) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(levels(a), levels(b)));
+      return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(aa, ab), zero)) == 0xffff) return;
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(over2(a, _mm_unpacklo_epi8(dv, zero)),
+                                                                      over2(b, _mm_unpackhi_epi8(dv, zero))));
   }
   void one(int i, __m128i v16) const {
     if (!dst) {
@@ -97,8 +125,8 @@ struct sink {
 };
 
 // Tint, then keep colour <= alpha (rounding could nudge it past by one) for the two pixels of v16.
-inline __m128i finish2(__m128i v16, const span_tint& tint, __m128i m, bool opaque) {
-  if (!tint.identity) v16 = _mm_mulhi_epu16(v16, m);
+CZ_INLINE __m128i finish2(__m128i v16, bool tinted, __m128i m, bool opaque) {
+  if (tinted) v16 = _mm_mulhi_epu16(v16, m);
   if (opaque) return v16;
   __m128i av = _mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3));
   av = _mm_shufflehi_epi16(av, _MM_SHUFFLE(3, 3, 3, 3));
@@ -107,7 +135,7 @@ inline __m128i finish2(__m128i v16, const span_tint& tint, __m128i m, bool opaqu
 
 // Bilinear of pixel K of a group of four: texel index idx[K], weight pairs in lane K of top/bot.
 template <int K>
-inline __m128i bilerp4(const uint16_t* base, const int32_t* idx, ptrdiff_t row, __m128i top, __m128i bot) {
+CZ_INLINE __m128i bilerp4(const uint16_t* base, const int32_t* idx, ptrdiff_t row, __m128i top, __m128i bot) {
   const uint16_t* p = base + ptrdiff_t(idx[K]) * 4;
   const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + row));
@@ -130,6 +158,7 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
   const size_t row = size_t(t.stride) * 4;
 #if defined(__SSE2__)
   const bool opaque = t.opaque && tint.m[3] == 65535;
+  const bool tinted = !tint.identity;
   const sink out_to{out, dst, opaque};
   const __m128i m = _mm_setr_epi16(int16_t(tint.m[0]), int16_t(tint.m[1]), int16_t(tint.m[2]),
                                    int16_t(tint.m[3]), int16_t(tint.m[0]), int16_t(tint.m[1]),
@@ -174,8 +203,7 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
                                           bilerp4<1>(base, idx, ptrdiff_t(row), top, bot));
       const __m128i p23 = _mm_packs_epi32(bilerp4<2>(base, idx, ptrdiff_t(row), top, bot),
                                           bilerp4<3>(base, idx, ptrdiff_t(row), top, bot));
-      out_to.two(i, finish2(p01, tint, m, opaque));
-      out_to.two(i + 2, finish2(p23, tint, m, opaque));
+      out_to.four(i, finish2(p01, tinted, m, opaque), finish2(p23, tinted, m, opaque));
       Uv = _mm_add_epi32(Uv, dU4);
       Vv = _mm_add_epi32(Vv, dV4);
     }
@@ -197,7 +225,7 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
     const __m128i k1 = _mm_set1_epi32(int(uint32_t(w10) | uint32_t(w11) << 16));
     __m128i acc = _mm_add_epi32(_mm_madd_epi16(t0, k0), _mm_madd_epi16(t1, k1));
     acc = _mm_srli_epi32(_mm_add_epi32(acc, _mm_set1_epi32(8192)), 14);
-    out_to.one(i, finish2(_mm_packs_epi32(acc, acc), tint, m, opaque));
+    out_to.one(i, finish2(_mm_packs_epi32(acc, acc), tinted, m, opaque));
   }
 #else
   for (int i = 0; i < n; ++i, U += dU, V += dV) {
@@ -296,16 +324,20 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
   const __m128i half = _mm_set1_epi32(128);
   const int32_t* off = rc.off.data();
   const uint32_t* wt = rc.w.data();
-  auto one = [&](int i) {
+  auto one = [&](int i) __attribute__((always_inline)) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sc + off[i]));
     const __m128i pairs = _mm_unpacklo_epi16(p, _mm_srli_si128(p, 8));
     return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(int(wt[i]))), half), 8);
   };
   const bool opaque = t.opaque && tint.m[3] == 65535;
+  const bool tinted = !tint.identity;
   const sink out_to{out, dst, opaque};
   int i = 0;
-  for (; i + 2 <= n; i += 2) out_to.two(i, finish2(_mm_packs_epi32(one(i), one(i + 1)), tint, m, opaque));
-  for (; i < n; ++i) out_to.one(i, finish2(_mm_packs_epi32(one(i), one(i)), tint, m, opaque));
+  for (; i + 4 <= n; i += 4)
+    out_to.four(i, finish2(_mm_packs_epi32(one(i), one(i + 1)), tinted, m, opaque),
+                finish2(_mm_packs_epi32(one(i + 2), one(i + 3)), tinted, m, opaque));
+  for (; i + 2 <= n; i += 2) out_to.two(i, finish2(_mm_packs_epi32(one(i), one(i + 1)), tinted, m, opaque));
+  for (; i < n; ++i) out_to.one(i, finish2(_mm_packs_epi32(one(i), one(i)), tinted, m, opaque));
 #endif
 }
 
