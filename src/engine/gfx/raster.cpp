@@ -102,6 +102,9 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
   const bool merge_flat = axis && !p.tex;
   const bool merge_tex = axis && p.tex && n.a == 1 && n.d == 1 && p.tex->w == dst.w && (normal || copy) &&
                          p.colour.r == 1 && p.colour.g == 1 && p.colour.b == 1 && p.colour.a == 1;
+  // Normal blending of an image along the axes: trim each row to what its visible texels can reach.
+  const premul_tex* trim_tex = axis && p.tex && normal && !p.ptex.cache_version && n.a != 0 ? p.ptex.cache : nullptr;
+  const bool trim = trim_tex && !trim_tex->vis_lo.empty() && n.b == 0;
   int run_y = 0, run_rows = 0, run_src = 0;
   auto flush = [&] {
     if (run_rows == 0) return;
@@ -130,6 +133,21 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
       return u >= u0 && u < u1 && v >= v0 && v < v1;
     };
     if (!settle(lo, hi, dst.w, inside)) continue;
+    if (trim) {
+      // Texels the samples of this row can reach: rows floor(v − 0.5) and the one below (nearest picks one
+      // of them too); a texel's filter reach is under 1.5 texels, so 2 is a safe margin.
+      const int r0 = std::clamp(int(std::floor(kv - 0.5)), 0, trim_tex->h - 1), r1 = std::min(r0 + 1, trim_tex->h - 1);
+      const int l = std::min(trim_tex->vis_lo[size_t(r0)], trim_tex->vis_lo[size_t(r1)]);
+      const int r = std::max(trim_tex->vis_hi[size_t(r0)], trim_tex->vis_hi[size_t(r1)]);
+      if (l > r) continue;
+      double xa = (l - 2 - ku) / n.a, xb = (r + 3 - ku) / n.a;
+      if (xa > xb) std::swap(xa, xb);
+      int tl, th;
+      col_range(xa, xb, dst.w, tl, th);
+      lo = std::max(lo, tl);
+      hi = std::min(hi, th);
+      if (lo > hi) continue;
+    }
     const double cx = lo + 0.5;
     span s{y, lo, hi, n.a * cx + ku, n.b * cx + kv, n.a, n.b, p.colour, {0, 0, 0, 0}, true};
     if ((merge_flat || merge_tex) && lo == 0 && hi == dst.w - 1) {

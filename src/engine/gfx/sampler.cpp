@@ -32,6 +32,16 @@ premul_tex make_premul(const pixmap& src) {
     }
   }
   t.opaque = opaque;
+  t.vis_lo.assign(size_t(src.h), src.w);
+  t.vis_hi.assign(size_t(src.h), -1);
+  for (int y = 0; y < src.h; ++y) {
+    const uint8_t* r = src.row(y);
+    int lo = 0, hi = src.w - 1;
+    while (lo < src.w && r[lo * 4 + 3] == 0) ++lo;
+    while (hi >= lo && r[hi * 4 + 3] == 0) --hi;
+    t.vis_lo[size_t(y)] = lo;
+    t.vis_hi[size_t(y)] = hi;
+  }
   return t;
 }
 

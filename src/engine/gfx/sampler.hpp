@@ -21,6 +21,9 @@ struct premul_tex {
   int stride = 0;  // texels per padded row (w + 2)
   bool opaque = false;  // every texel has alpha 255
   std::vector<uint16_t> px;
+  // Per row, the first and last texel with alpha > 0 (first > last: the row is empty). Normal-blend draws skip
+  // pixels whose samples can only reach transparent texels, which leave the target as it was.
+  std::vector<int32_t> vis_lo, vis_hi;
   // Texel (x, y) for x in -1..w, y in -1..h.
   const uint16_t* texel(int x, int y) const { return px.data() + (size_t(y + 1) * stride + size_t(x + 1)) * 4; }
 };
