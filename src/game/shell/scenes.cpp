@@ -5,8 +5,10 @@
 #include "engine/platform/crash_reporter.hpp"
 #include "engine/services/host.hpp"
 #include "engine/storage/storage.hpp"
+#include "game/canvas/catalogue.hpp"
 #include "game/game.hpp"
 #include "game/globals.hpp"
+#include "game/menu/menu_scene.hpp"
 #include "game/shell/boot.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/stores.hpp"
@@ -24,7 +26,10 @@ void add_scenes(engine::world& w) {
                  setup_view(wd);
                  set_metrica_flag(wd, "first_enter_menu");
                }});
-  w.add_scene({"rm_menu", nullptr, [](world& wd) { setup_view(wd); }});
+  w.add_scene({"rm_menu", nullptr, [](world& wd) {
+                 setup_view(wd);
+                 create_menu(wd);
+               }});
   w.add_scene({"rm_quennet", nullptr, nullptr});
   w.add_scene({"rm_langSel", nullptr, [](world& wd) {
                  setup_view(wd);
@@ -64,6 +69,7 @@ void install(engine::world& w) {
   w.set_game(g);
   g->rig_host = w.ctx().rigs;
   connect_platform(w, *g);
+  install_catalogue(*g);
   register_shell_shaders(w);
   init_builtin_sprites(w);
   add_scenes(w);

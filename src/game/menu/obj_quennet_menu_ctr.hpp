@@ -1,0 +1,34 @@
+// The animal menu's controller: the menu picture, the sixteen previews built at every entry, and the cycle
+// that brings one animal at a time to life (5 seconds plus the rest of its loop, the next one a second later).
+// Not here: dressing and rendering a preview, its tap (obj_quennet_preview_animal); the scene's creation step
+// (menu_scene.hpp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/runtime/entity.hpp"
+#include "game/globals.hpp"
+#include "game/menu/obj_quennet_preview_animal.hpp"
+
+namespace game {
+
+class obj_quennet_menu_ctr : public engine::entity {
+ public:
+  std::string main_menu_folder = "coloring_animal/";
+  std::string animation_folder = "coloring_animal/animals/";
+  std::string sub_menu_folder = "coloring_animal/sub_menu/";
+  std::string prev_animed_animal;
+  sprite_ref spr_background;
+  int counter_process_slots = 0;  // makes every part picture's cache name unique
+  std::vector<engine::handle<obj_quennet_preview_animal>> previews;  // in menu-table order
+
+  void on_create() override;
+  void on_timer(int n) override;
+  void on_draw() override;
+
+  // Timer 0: one animal, never the last one nor one alive now, comes to life.
+  void bring_one_to_life();
+};
+
+}  // namespace game

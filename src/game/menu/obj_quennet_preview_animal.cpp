@@ -1,0 +1,157 @@
+#include "game/menu/obj_quennet_preview_animal.hpp"
+
+#include <filesystem>
+
+#include "engine/gfx/renderer.hpp"
+#include "engine/rig/rig.hpp"
+#include "engine/runtime/log.hpp"
+#include "engine/storage/ini.hpp"
+#include "engine/storage/storage.hpp"
+#include "game/canvas/catalogue.hpp"
+#include "game/menu/obj_quennet_menu_ctr.hpp"
+#include "game/menu/obj_quennet_sub_frame.hpp"
+#include "game/shell/image_cache.hpp"
+#include "game/shell/scene_flow.hpp"
+#include "game/shell/sound_calls.hpp"
+
+namespace game {
+namespace {
+
+// A file of the writable storage alone (the child's own pictures never come from the asset tree).
+bool saved_file_exists(const engine::world& w, const std::string& rel) {
+  if (!w.ctx().store) return false;
+  auto p = w.ctx().store->data_path(rel);
+  std::error_code ec;
+  return p && std::filesystem::is_regular_file(*p, ec);
+}
+
+}  // namespace
+
+int obj_quennet_preview_animal::next_slot_number() {
+  if (auto ctr = w().first<obj_quennet_menu_ctr>()) return ctr->counter_process_slots++;
+  return own_counter_++;
+}
+
+void obj_quennet_preview_animal::set_custom_anim(const std::string& name) {
+  engine::world& wd = w();
+  game_globals& g = G(wd);
+  const std::string folder = "coloring_animal/animals/" + name + "/";
+  rig_sprite = loadSprite(wd, folder + name + ".json", "spr_" + name);
+  set_sprite(*this, rig_sprite);
+
+  const engine::ini placement = wd.ctx().store ? engine::ini_load(*wd.ctx().store, PLACEMENT_FILE) : engine::ini{};
+  const auto parts = get_parts_list(name);
+  if (!parts) {
+    engine::log_warn(engine::str("menu preview: \"", name, "\" is not in the catalogue; the rig stays undressed"));
+    return;
+  }
+  engine::gfx::renderer* gfx = wd.ctx().gfx;
+  for (const auto& part : *parts) {
+    const std::string& s = part[0];
+    const std::string saved = "images/" + name + "/preview_" + s + ".png";
+    const std::string shipped = folder + "preview_" + s + ".png";
+    // A fresh cache name for every load, so a picture saved since the last dressing is read again.
+    const std::string cache_name = "spr_slot_" + name + std::to_string(next_slot_number());
+    sprite_ref pic = g.spr_gear;
+    if (saved_file_exists(wd, saved))
+      pic = loadSprite(wd, saved, cache_name);
+    else if (wd.ctx().store && wd.ctx().store->exists(shipped))
+      pic = loadSprite(wd, shipped, cache_name);
+
+    const double rotation = placement.read_real(name, "preview_" + s, 0);
+    const double ox = placement.read_real(name, "preview_offset_x_" + s, 0);
+    const double oy = placement.read_real(name, "preview_offset_y_" + s, 0);
+    const engine::gfx::image* img = gfx && pic.image >= 0 ? gfx->image_get(pic.image) : nullptr;
+    // Skeleton units are twice the pictures' pixels in our rigs, hence scale 2.
+    if (image.rig && img)
+      image.rig->create_attachment(s, "attach_" + s, pic.image, img->w(), img->h(), ox, oy, 2, 2, rotation);
+    spr_die_list.push_back(pic);
+  }
+}
+
+sprite_ref obj_quennet_preview_animal::get_preview_img() {
+  engine::world& wd = w();
+  engine::gfx::renderer* gfx = wd.ctx().gfx;
+  if (!gfx) return {};
+  const int target = gfx->target_create(PREVIEW_SIZE, PREVIEW_SIZE);
+  if (target < 0) return {};
+  if (gfx->push_target(target)) {
+    gfx->clear(engine::gfx::BLACK, 0);
+    if (image.rig && wd.ctx().rigs) {
+      const engine::rig_placement at{PREVIEW_SIZE / 2.0, PREVIEW_SIZE / 2.0, xscale, yscale, 0};
+      image.rig->draw_frame(*wd.ctx().rigs, "final_idle", 0, wd.fps(), at, 0xFFFFFF, 1);
+    }
+    gfx->pop_target();
+  }
+  const int id = gfx->image_from_target(target, 0, 0, PREVIEW_SIZE, PREVIEW_SIZE, PREVIEW_SIZE / 2.0f,
+                                        PREVIEW_SIZE / 2.0f);
+  gfx->target_free(target);
+  if (id < 0) return {};
+  const sprite_ref pic{id, -1};
+
+  // Nothing in the game reads the saved still picture; it is there to look at.
+  if (engine::storage* store = wd.ctx().store) {
+    const std::string folder = "coloring_animal/animals/" + anim_name;
+    const auto file = store->data_path(folder + "/" + anim_name + "preview_img.png");
+    if (file && store->make_dirs(folder)) gfx->image_save_png(id, 0, file->string());
+  }
+  queue_release(wd, pic);
+  return pic;
+}
+
+void obj_quennet_preview_animal::release_dressing() {
+  scr_sprite_delete(w(), rig_sprite);  // the fallback rig is a built-in and stays
+  rig_sprite = {};
+  for (const sprite_ref& s : spr_die_list) scr_sprite_delete(w(), s);
+  spr_die_list.clear();
+}
+
+void obj_quennet_preview_animal::show_still() {
+  set_sprite(*this, preview_img);
+  image_index = 0;
+  image_xscale = image_yscale = 1;
+  release_dressing();
+}
+
+void obj_quennet_preview_animal::on_timer(int n) {
+  if (n == 0) flag_anim_end = true;
+}
+
+void obj_quennet_preview_animal::on_animation_end() {
+  if (!image.rig || image.rig->animation_name() != standart_anim || !flag_anim_end) return;
+  show_still();
+  flag_anim_end = false;
+  is_animated = false;
+  if (auto ctr = w().first<obj_quennet_menu_ctr>()) ctr->timer[0] = w().seconds_to_frames(1);
+}
+
+void obj_quennet_preview_animal::on_press() {
+  engine::world& wd = w();
+  game_globals& g = G(wd);
+  // The grown-up gate does not exist yet; once it does, a tap while it is open is ignored here.
+  g.coloring_animal = anim_name;
+  play_click(wd);
+  bool painted = false;
+  if (wd.ctx().store) {
+    auto dir = wd.ctx().store->data_path("images/" + anim_name);
+    std::error_code ec;
+    painted = dir && std::filesystem::is_directory(*dir, ec);
+  }
+  if (painted) {
+    auto popup = wd.instance_create<obj_quennet_sub_frame>(0, 0);
+    if (popup) popup->depth = -6;
+  } else {
+    g.source_from_coloring_frame = "repaint";
+    room_goto_ext(wd, "rm_quennet", 0, true);
+  }
+}
+
+bool obj_quennet_preview_animal::mt_hit(double px, double py) const {
+  const engine::gfx::renderer* gfx = w().ctx().gfx;
+  const engine::gfx::image* img = gfx && preview_img.image >= 0 ? gfx->image_get(preview_img.image) : nullptr;
+  const double half_w = (img ? img->w() : PREVIEW_SIZE) / 2.0;
+  const double half_h = (img ? img->h() : PREVIEW_SIZE) / 2.0;
+  return px >= x - half_w && px < x + half_w && py >= y - half_h && py < y + half_h;
+}
+
+}  // namespace game

@@ -1,0 +1,51 @@
+// One animal of the menu: its rig dressed with the child's saved part pictures (or the shipped defaults), shown
+// most of the time as a still picture rendered once into a 200 x 200 image, and as the live rig while the menu
+// controller has brought it to life. A tap opens the colouring stage or the repaint / play pop-up.
+// Owns: dressing the rig, the still picture, releasing a dressing, the alive cycle's end, the tap.
+// Not here: which animal comes to life and when (obj_quennet_menu_ctr), the pop-up (obj_quennet_sub_frame).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/globals.hpp"
+#include "game/shell/touch_pool.hpp"
+
+namespace game {
+
+inline constexpr int PREVIEW_SIZE = 200;  // side of the still picture, pixels
+inline constexpr const char* PLACEMENT_FILE = "coloring_animal/attachment_rotation.ini";
+
+class obj_quennet_preview_animal : public mtObj {
+ public:
+  std::string anim_name;
+  std::string standart_anim;
+  double xscale = 0, yscale = 0;  // the menu table's scales
+  sprite_ref preview_img;
+  std::vector<sprite_ref> spr_die_list;  // part pictures of the current dressing
+  bool is_animated = false;
+  bool flag_anim_end = false;
+  sprite_ref rig_sprite;  // the rig of the current dressing, as the cache handed it out
+
+  // Loads the rig of `name` as this preview's image and dresses every part with its picture and placement.
+  void set_custom_anim(const std::string& name);
+  // Renders the dressed rig (first frame of "final_idle", the table's scales) into a new still picture, saves
+  // it, queues it for release at the next scene change and returns it.
+  sprite_ref get_preview_img();
+  // Shows the still picture at scale 1 and lets the dressing go.
+  void show_still();
+  // Releases the rig and the part pictures of the current dressing (never the cache's built-ins).
+  void release_dressing();
+
+  void on_timer(int n) override;
+  void on_animation_end() override;
+  void on_press() override;
+  // The still picture's square around the preview counts, alive or not, so the target does not jump.
+  bool mt_hit(double px, double py) const override;
+
+ private:
+  int next_slot_number();
+  int own_counter_ = 0;  // used only when no menu controller exists (a preview on its own)
+};
+
+}  // namespace game
