@@ -9,10 +9,18 @@
 // Pixels and coordinates
 //   Storage is straight (not premultiplied) RGBA8 everywhere. A pixel (i, j) of a target covers
 //   [i, i+1) × [j, j+1); a shape or image covers the pixel when its centre (i + 0.5, j + 0.5) lies inside it
-//   (ties go to the top and left edges, so two triangles sharing an edge never draw a pixel twice). There is no
-//   edge anti-aliasing, as on a GPU: smooth edges come from the images' own transparent borders.
-//   Bilinear filtering works on premultiplied texels, so the colour of transparent texels never bleeds into the
-//   edges of an image; sampling clamps at the image's edges. Nearest sampling on request (set_filter(false)).
+//   (an image includes its top and left edges; a centre exactly on an edge shared by two triangles goes to
+//   one of them, so a mesh never draws a pixel twice). There is no edge anti-aliasing, as on a GPU: smooth
+//   edges come from the images' own transparent borders.
+//   Bilinear filtering works on premultiplied texels (8-bit subtexel positions), so the colour of transparent
+//   texels never bleeds into the edges of an image; sampling clamps at the image's edges. A sample that lands
+//   exactly on one texel returns it as stored (an unscaled copy keeps every pixel, alpha included). Nearest
+//   sampling on request (set_filter(false)).
+//
+// Speed
+//   The normal blend, and blending off from opaque sources, run on fast SIMD paths; every other factor pair,
+//   a partial colour mask, per-vertex colour gradients and shaders run on the exact generic path (several
+//   times slower). Results agree within 1 per channel either way.
 //
 // Coordinates of draws
 //   While nothing is pushed on the target stack, draws go to the main render target through the world view:
@@ -65,7 +73,11 @@ struct draw_params {
 };
 
 // One vertex of draw_triangles. x, y are in the same units as every other draw (world units on the main target
-// with the view applied, else target pixels); u, v are 0..1 over the whole frame; colour multiplies the texel.
+// with the view applied, else target pixels); u, v are 0..1 over the whole frame; colour multiplies the texel
+// (straight rgb and alpha). A rig player sends world positions after its bone transforms, and sets the slot's
+// blend mode first: blend_mode::normal(), additive(), multiply(), screen().
+// Two consecutive triangles that make a parallelogram on an axis-aligned texture rectangle in one colour (a
+// region attachment, indices 0 1 2 2 3 0) are drawn as one quad, which is faster and covers the same pixels.
 struct vertex {
   float x = 0, y = 0;
   float u = 0, v = 0;
