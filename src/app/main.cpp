@@ -125,7 +125,10 @@ int main(int argc, char** argv) {
       }
       script = std::move(r.parsed);
     }
-    fe = std::make_unique<platform::headless_frontend>(opt.window_w, opt.window_h, start_time, opt.fps, std::move(script));
+    auto h = std::make_unique<platform::headless_frontend>(opt.window_w, opt.window_h, start_time, opt.fps,
+                                                           std::move(script));
+    h->set_real_time(!opt.headless);
+    fe = std::move(h);
   }
 
   // Declared after the mixer, so the device stops pulling before the mixer goes.

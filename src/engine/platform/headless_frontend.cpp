@@ -1,5 +1,7 @@
 #include "engine/platform/headless_frontend.hpp"
 
+#include <thread>
+
 namespace engine::platform {
 
 headless_frontend::headless_frontend(int width, int height, double start_time, double fps, std::optional<script> input)
@@ -46,6 +48,16 @@ bool headless_frontend::pump(world& w) {
   }
   ++frame_;
   return true;
+}
+
+void headless_frontend::pace(double fps) {
+  if (!real_time_) return;
+  using clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+  const auto now = clock::now();
+  if (next_due_ == clock::time_point{} || now > next_due_ + period * 4) next_due_ = now;
+  next_due_ += period;
+  std::this_thread::sleep_until(next_due_);
 }
 
 std::vector<std::string> headless_frontend::take_shot_requests() {

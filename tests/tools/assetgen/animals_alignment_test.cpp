@@ -45,7 +45,6 @@ TEST(AnimalAlignment, CanvasPictureCoversTheRigSlotAtEveryZoom) {
       const cut_region r = find_region(lines, s);
       const double part_x = att.value("x", 0.0), part_y = att.value("y", 0.0);
       const double part_rotation = att.value("rotation", 0.0);
-      const double part_angle = r.rotate ? 270 : 0;
       const double ws = r.rotate ? r.h : r.w, hs = r.rotate ? r.w : r.h;  // the cut image
       const double scale_end = e.zoom[k];
       // Bone at rest, then the part's centre at rest.

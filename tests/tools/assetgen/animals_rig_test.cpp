@@ -27,7 +27,7 @@ TEST(AnimalRigs, EveryCatalogueSlotIsAPlainSlotWithItsOwnDefaultAttachment) {
         EXPECT_TRUE(slot->contains("bone"));
         ASSERT_TRUE(slot->contains("attachment"));
         const std::string att = (*slot)["attachment"];
-        if (i == 0) EXPECT_EQ(att, s) << "a part's first slot shows the attachment named like the slot";
+        if (i == 0) { EXPECT_EQ(att, s) << "a part's first slot shows the attachment named like the slot"; }
         ASSERT_TRUE(skin->contains(s) && (*skin)[s].contains(att));
         for (const char* k : {"x", "y", "rotation", "width", "height"}) EXPECT_TRUE((*skin)[s][att].contains(k)) << k;
       }
@@ -42,7 +42,7 @@ TEST(AnimalRigs, BonesAreOrderedRootHalvesAndArtStandsUpright) {
     const json rig = read_json(animal_dir(e.name) / (e.name + ".json"));
     std::set<std::string> seen;
     for (const auto& b : rig["bones"]) {
-      if (b.contains("parent")) EXPECT_TRUE(seen.count(b["parent"])) << "parent after child: " << b["name"];
+      if (b.contains("parent")) { EXPECT_TRUE(seen.count(b["parent"])) << "parent after child: " << b["name"]; }
       seen.insert(b["name"]);
     }
     const json& root = rig["bones"][0];
@@ -70,8 +70,8 @@ TEST(AnimalRigs, EveryNamedAnimationExistsHasLengthAndStartsAtRest) {
     std::set<std::string> bones;
     for (const auto& b : rig["bones"]) bones.insert(b["name"]);
     const std::vector<std::string> names = required_animations(e);
-    if (e.name == "zebra") EXPECT_NE(std::find(names.begin(), names.end(), "final"), names.end());
-    if (e.name == "seal") EXPECT_NE(std::find(names.begin(), names.end(), "progess_1"), names.end());
+    if (e.name == "zebra") { EXPECT_NE(std::find(names.begin(), names.end(), "final"), names.end()); }
+    if (e.name == "seal") { EXPECT_NE(std::find(names.begin(), names.end(), "progess_1"), names.end()); }
     for (const auto& n : names) {
       SCOPED_TRACE(n);
       ASSERT_TRUE(rig["animations"].contains(n)) << "animation missing";
@@ -84,9 +84,9 @@ TEST(AnimalRigs, EveryNamedAnimationExistsHasLengthAndStartsAtRest) {
           ASSERT_FALSE(keys.empty());
           const json& k = keys[0];
           EXPECT_EQ(k.value("time", 0.0), 0.0);
-          if (kind == "rotate") EXPECT_NEAR(k.value("angle", 0.0), 0.0, 0.01) << bone;
-          if (kind == "translate") EXPECT_NEAR(std::abs(k.value("x", 0.0)) + std::abs(k.value("y", 0.0)), 0, 0.01);
-          if (kind == "scale") EXPECT_NEAR(k.value("x", 1.0) + k.value("y", 1.0), 2.0, 0.01) << bone;
+          if (kind == "rotate") { EXPECT_NEAR(k.value("angle", 0.0), 0.0, 0.01) << bone; }
+          if (kind == "translate") { EXPECT_NEAR(std::abs(k.value("x", 0.0)) + std::abs(k.value("y", 0.0)), 0, 0.01); }
+          if (kind == "scale") { EXPECT_NEAR(k.value("x", 1.0) + k.value("y", 1.0), 2.0, 0.01) << bone; }
         }
       }
     }

@@ -134,7 +134,7 @@ TEST(RestInventory, LayoutTablePlacesTheOpenButtonsWithKnownSprites) {
     for (const auto& b : buttons) {
       types.insert(b["type"].get<std::string>());
       const std::string spr = b["sprite"];
-      if (!spr.empty()) EXPECT_TRUE(sprites.contains(spr)) << scene << " " << b["type"] << " uses " << spr;
+      if (!spr.empty()) { EXPECT_TRUE(sprites.contains(spr)) << scene << " " << b["type"] << " uses " << spr; }
       EXPECT_GE(b["x"].get<double>(), 0);
       EXPECT_LE(b["x"].get<double>(), 1024);
       EXPECT_GE(b["y"].get<double>(), 0);

@@ -149,7 +149,7 @@ TEST(RestSound, VoiceLinesDifferByAnimalAndByLanguage) {
       intros.insert(bytes_of(dir / (std::string(a) + "_intro.ogg")));
     }
     EXPECT_EQ(intros.size(), 16u) << dir << ": two animals' introductions are the same recording";
-    if (dir != ASSETS / "sound/en") EXPECT_NE(bytes_of(dir / "bear_head.ogg"), english_head) << dir;
+    if (dir != ASSETS / "sound/en") { EXPECT_NE(bytes_of(dir / "bear_head.ogg"), english_head) << dir; }
   }
 }
 
