@@ -18,6 +18,7 @@ inline constexpr std::string_view ANDROID_PACKAGE_NAME = "example.crayonzoo";
 inline constexpr std::string_view STORE_PAGE_URL_IOS = "itms-apps://apps.apple.com/app/id0000000000";
 inline constexpr std::string_view DEVELOPER_PAGE_URL_ANDROID = "market://dev?id=0000000000000000000";
 inline constexpr std::string_view DEVELOPER_PAGE_URL_IOS = "itms-apps://apps.apple.com/developer/id0000000000";
+inline constexpr std::string_view FEEDBACK_URL = "mailto:feedback@crayonzoo.example";  // the rating dialog's feedback
 
 // What a "market:" address becomes when nothing on the system handles that scheme.
 inline constexpr std::string_view MARKET_WEB_BASE = "https://play.google.com/store/apps/";
