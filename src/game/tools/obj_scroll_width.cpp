@@ -1,0 +1,133 @@
+// The width slider and its indicator: the knob's travel, the width curve, the fill up to the knob, the grey
+// look while the tool takes no width, and the fly-off at the end that carries the part buttons.
+#include "game/tools/obj_scroll_width.hpp"
+
+#include <algorithm>
+
+#include "engine/gfx/renderer.hpp"
+#include "game/shell/image_cache.hpp"
+#include "game/tools/obj_vemba_eraser.hpp"
+#include "game/tools/obj_vemba_mini_right_side.hpp"
+#include "game/tools/stage_ports.hpp"
+#include "game/tools/tool_panel.hpp"
+
+namespace game {
+
+namespace {
+// Draws through the greying shader while `grey`; the shader is switched off again on leaving the scope.
+struct grey_scope {
+  engine::gfx::renderer* gfx;
+  bool on = false;
+  grey_scope(engine::world& w, bool grey) : gfx(w.ctx().gfx) {
+    if (!grey || !gfx) return;
+    register_desaturate_shader(*gfx);
+    on = gfx->shader_set("shd_desaturateL");
+  }
+  ~grey_scope() {
+    if (on) gfx->shader_reset();
+  }
+};
+}  // namespace
+
+double obj_scroll_width::knob_w() const { return sprite_w(w(), spr_scroll_width); }
+
+void obj_scroll_width::on_create() {
+  mtObj::on_create();
+  mt_global = true;
+  engine::world& wd = w();
+  game_globals& g = G(wd);
+  const std::string folder = stage_repaint_stage_folder(wd);
+  spr_scroll_width = loadSprite(wd, folder + "bar_button_width.png", "spr_scroll_width");
+  spr_base_width_bar = loadSprite(wd, folder + "base_width_bar.png", "spr_base_width_bar");
+  spr_fill_width_bar = loadSprite(wd, folder + "fill_width_bar.png", "spr_fill_width_bar");
+  set_sprite(*this, spr_scroll_width);
+  const double bar_w = sprite_w(wd, spr_base_width_bar);
+  limit_left_x = xstart - 1;
+  limit_right_x = xstart + bar_w - knob_w();
+  length_of_scroll = limit_right_x - limit_left_x;
+  if (g.scroll_width < 0) g.scroll_width = limit_left_x + length_of_scroll / 2;
+  // The width chosen in an earlier stage, kept on the travel should the view have changed since.
+  x = std::clamp(g.scroll_width, std::min(limit_left_x, limit_right_x), std::max(limit_left_x, limit_right_x));
+
+  auto ind = wd.instance_create<ob_indicate_width>(xstart + 327, ystart - 4);
+  ind->depth = depth;
+  ind->point_link_y = -4;
+  ind->slider = engine::handle<obj_scroll_width>(this);
+  indicator = ind;
+
+  for (auto& b : wd.all<obj_btn_brivolo>()) {
+    b->point_link_y = b->ystart - y;
+    if (!dynamic_cast<obj_vemba_eraser*>(b.get())) carried.push_back(b);
+  }
+  start_move_by_curve_custom(*this, motion, move_curve, 5, {x, G(wd).view_y - 100});
+}
+
+void obj_scroll_width::on_press() {
+  if (is_can_use) is_press = true;
+}
+
+void obj_scroll_width::on_step() {
+  engine::world& wd = w();
+  if (auto picker = wd.first<obj_vemba_mini_right_side>()) {
+    const std::string& t = picker->active_type_brush;
+    is_can_use = t == "pencil" || t == "felt_tip" || t == "eraser";
+    if (!is_can_use) is_press = false;
+  }
+  if (is_press) {
+    x = std::clamp(mt_mouse_x, std::min(limit_left_x, limit_right_x), std::max(limit_left_x, limit_right_x));
+    G(wd).scroll_width = x;
+  }
+  const double pos = length_of_scroll != 0 ? (x - limit_left_x) / length_of_scroll : 0;
+  current_scroll = width_curve.evaluate(2, pos);
+  if (indicator) indicator->depth = depth;
+
+  if (!is_animation_fall || move_curve.curv_pos >= 1) return;
+  if (!fall_started) {
+    // Off from where the knob stands now, so the knob does not jump back to where the stage began.
+    fall_started = true;
+    motion.st[0] = motion.tr[0] = x;
+  }
+  move_by_curve(*this, move_curve, motion.st, motion.tr, {3, 3});
+  for (auto& b : carried)
+    if (b) b->y = y + b->point_link_y;
+}
+
+void obj_scroll_width::on_draw() {
+  engine::world& wd = w();
+  grey_scope grey(wd, !is_can_use);
+  const double bar_w = sprite_w(wd, spr_base_width_bar);
+  const double kw = knob_w();
+  const double bar_x = xstart - kw / 2 + bar_w / 2;
+  draw_sprite(wd, spr_base_width_bar, bar_x, y);
+  // The fill reaches the knob's centre.
+  const int fill_w = static_cast<int>(std::max(0.0, x - xstart + kw / 2));
+  auto* gfx = wd.ctx().gfx;
+  if (gfx && !spr_fill_width_bar.none() && fill_w > 0) {
+    const double fh = sprite_h(wd, spr_fill_width_bar);
+    gfx->draw_image_part(engine::gfx::tex_ref::of_image(spr_fill_width_bar.image), 0, 0, fill_w, static_cast<int>(fh),
+                         static_cast<float>(bar_x - bar_w / 2), static_cast<float>(y - fh / 2));
+  }
+  draw_sprite(wd, spr_scroll_width, x, y, image_xscale, image_yscale);
+}
+
+// --- the indicator -----------------------------------------------------------------------------------------------
+
+void ob_indicate_width::on_create() {
+  const std::string folder = stage_repaint_stage_folder(w());
+  spr_border_indicate_width = loadSprite(w(), folder + "border_indicate_width.png", "spr_border_indicate_width");
+  spr_indicate_width = loadSprite(w(), folder + "indicate_width.png", "spr_indicate_width");
+}
+
+void ob_indicate_width::on_step() {
+  if (!slider) return;
+  image_xscale = image_yscale = slider->current_scroll;
+  y = slider->y + point_link_y;
+}
+
+void ob_indicate_width::on_draw() {
+  grey_scope grey(w(), slider && !slider->is_can_use);
+  draw_sprite(w(), spr_border_indicate_width, x + 0.5, y + 0.5);
+  draw_sprite(w(), spr_indicate_width, x, y, image_xscale, image_yscale);
+}
+
+}  // namespace game
