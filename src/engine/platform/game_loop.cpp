@@ -46,13 +46,7 @@ bool game_loop::step_once() {
 
 void game_loop::animate(entity& e) {
   if (e.image.rig) {
-    rig& r = *e.image.rig;
-    const double fps = world_.fps();
-    // The game may have moved the frame itself (a still picture, a restart): the rig follows its image_index.
-    if (std::abs(r.image_index(fps) - e.image_index) > 1e-6) r.set_image_index(e.image_index, fps);
-    r.set_image_speed(e.image_speed);
-    const int loops = r.advance_frame(fps);
-    e.image_index = r.image_index(fps);
+    const int loops = e.image.rig->step_frame(e.image_index, e.image_speed, world_.fps());
     for (int i = 0; i < loops && e.exists(); ++i) e.on_animation_end();
     return;
   }
