@@ -380,8 +380,9 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
     }
   }
   const premul_tex& t = p.ptex.get();
-  // A copy from premultiplied texels is exact only when they are opaque and the opacity is 1.
-  if (copy && !(t.opaque && tint.m[3] == 65535)) {
+  // A copy from premultiplied texels is exact only when they are opaque and the opacity is 1; a texture too
+  // large for the fast samplers has no premultiplied copy at all.
+  if (t.w == 0 || (copy && !(t.opaque && tint.m[3] == 65535))) {
     shade_generic(dst, s, p);
     return;
   }

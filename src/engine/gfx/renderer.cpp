@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "engine/gfx/png_io.hpp"
 #include "engine/gfx/raster.hpp"
@@ -174,7 +175,13 @@ int renderer::image_create(std::vector<pixmap> frames, float xorig, float yorig,
   for (const pixmap& f : frames)
     if (f.w != frames[0].w || f.h != frames[0].h || f.px.size() != size_t(f.w) * f.h * 4) return -1;
   image_entry e;
-  for (const pixmap& f : frames) e.pm.push_back(make_premul(f));
+  try {
+    for (const pixmap& f : frames) e.pm.push_back(make_premul(f));
+  } catch (const std::bad_alloc&) {
+    log_error(str("gfx: out of memory for an image of ", frames.size(), " frames of ", frames[0].w, " x ",
+                  frames[0].h));
+    return -1;
+  }
   e.img.frames = std::move(frames);
   e.img.xorig = std::isfinite(xorig) ? xorig : 0;
   e.img.yorig = std::isfinite(yorig) ? yorig : 0;
@@ -255,9 +262,14 @@ int renderer::target_create(int w, int h) {
     log_warn(str("gfx: target_create: bad size ", w, " x ", h));
     return -1;
   }
-  const int id = d_->next_target++;
   target_entry e;
-  e.px = pixmap(w, h, {0, 0, 0, 0});
+  try {
+    e.px = pixmap(w, h, {0, 0, 0, 0});
+  } catch (const std::bad_alloc&) {
+    log_error(str("gfx: out of memory for a render target of ", w, " x ", h));
+    return -1;
+  }
+  const int id = d_->next_target++;
   d_->targets.emplace(id, std::move(e));
   return id;
 }

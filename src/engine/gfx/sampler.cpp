@@ -16,7 +16,7 @@ namespace engine::gfx {
 
 premul_tex make_premul(const pixmap& src) {
   premul_tex t;
-  if (src.empty()) return t;
+  if (src.empty() || src.w > FAST_MAX_SIDE || src.h > FAST_MAX_SIDE) return t;
   t.w = src.w;
   t.h = src.h;
   t.stride = src.w + 2;

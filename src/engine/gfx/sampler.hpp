@@ -28,6 +28,9 @@ struct premul_tex {
   const uint16_t* texel(int x, int y) const { return px.data() + (size_t(y + 1) * stride + size_t(x + 1)) * 4; }
 };
 
+// The fast samplers work in 16.16 fixed point and 16-bit texel indices: textures larger than this on either
+// side (long frame strips) get no premultiplied copy and are drawn by the exact path.
+inline constexpr int FAST_MAX_SIDE = 16384;
 premul_tex make_premul(const pixmap& src);
 
 // Multiplier of a draw's colour (tint × opacity) in 1/65536 steps per channel, for the fast samplers.

@@ -183,6 +183,17 @@ TEST(resources, bad_sizes_coordinates_and_scales_never_crash_or_write_out_of_bou
       const int idx[6] = {0, 1, 2, 2, 1, 7};
       r.draw_triangles(tex_ref::of_image(dot), v, idx);
     }
+  // Wider than the fast samplers take (frame strips may be): drawn by the exact path, scaled and rotated.
+  const auto strip = solid(MAX_SIDE, 1, {70, 80, 90, 255});
+  const int long_strip = r.image_create_from_pixels(MAX_SIDE, 1, strip.data(), 0, 0);
+  ASSERT_GE(long_strip, 0);
+  draw_params turned;
+  turned.xscale = 0.001f;
+  turned.yscale = 40;
+  turned.angle = 3;
+  r.draw_image(tex_ref::of_image(long_strip), 1, 1, turned);
+  r.draw_image(tex_ref::of_image(long_strip), -100, 3);
+  EXPECT_EQ(r.target_get_pixel(t, 5, 3), (rgba8{70, 80, 90, 255}));
   // Huge but finite magnification covers the whole target with the one texel.
   draw_params big;
   big.xscale = big.yscale = 1e7f;
