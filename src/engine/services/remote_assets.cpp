@@ -9,7 +9,7 @@
 
 #include "engine/runtime/log.hpp"
 #include "engine/services/pack_download.hpp"
-#include "engine/services/sha256.hpp"
+#include "engine/storage/sha256.hpp"
 #include "engine/storage/storage.hpp"
 
 namespace engine::services {

@@ -1,15 +1,13 @@
+// SHA-256 after FIPS 180-4: 64-byte blocks, big-endian words, the message length in bits at the end.
 #include "engine/storage/sha256.hpp"
 
-#include <algorithm>
 #include <cstring>
-#include <string>
 
-namespace engine::crypto {
+namespace engine {
 
 namespace {
 
-// The first 32 bits of the fractional parts of the cube roots of the first 64 primes.
-constexpr uint32_t ROUND_K[64] = {
+constexpr uint32_t K[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
     0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -23,21 +21,27 @@ constexpr uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); 
 
 }  // namespace
 
-sha256::sha256()
-    : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+void sha256::reset() {
+  state_ = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+  buffered_ = 0;
+  total_bytes_ = 0;
+}
 
 void sha256::block(const uint8_t* p) {
   uint32_t w[64];
-  for (int i = 0; i < 16; ++i)
-    w[i] = uint32_t{p[4 * i]} << 24 | uint32_t{p[4 * i + 1]} << 16 | uint32_t{p[4 * i + 2]} << 8 | p[4 * i + 3];
+  for (int i = 0; i < 16; ++i) {
+    w[i] = uint32_t{p[4 * i]} << 24 | uint32_t{p[4 * i + 1]} << 16 | uint32_t{p[4 * i + 2]} << 8 |
+           uint32_t{p[4 * i + 3]};
+  }
   for (int i = 16; i < 64; ++i) {
     const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
     const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
     w[i] = w[i - 16] + s0 + w[i - 7] + s1;
   }
-  uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
+  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+  uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
   for (int i = 0; i < 64; ++i) {
-    const uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + ROUND_K[i] + w[i];
+    const uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + K[i] + w[i];
     const uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
     h = g;
     g = f;
@@ -48,62 +52,78 @@ void sha256::block(const uint8_t* p) {
     b = a;
     a = t1 + t2;
   }
-  h_[0] += a;
-  h_[1] += b;
-  h_[2] += c;
-  h_[3] += d;
-  h_[4] += e;
-  h_[5] += f;
-  h_[6] += g;
-  h_[7] += h;
+  state_[0] += a;
+  state_[1] += b;
+  state_[2] += c;
+  state_[3] += d;
+  state_[4] += e;
+  state_[5] += f;
+  state_[6] += g;
+  state_[7] += h;
 }
 
-void sha256::update(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-  size_t n = bytes.size();
-  total_ += n;
-  while (n > 0) {
-    const size_t take = std::min(n, buf_.size() - buf_len_);
-    std::memcpy(buf_.data() + buf_len_, p, take);
-    buf_len_ += take;
+void sha256::update(const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  total_bytes_ += size;
+  if (buffered_ > 0) {
+    const size_t take = std::min(size, buffer_.size() - buffered_);
+    std::memcpy(buffer_.data() + buffered_, p, take);
+    buffered_ += take;
     p += take;
-    n -= take;
-    if (buf_len_ == buf_.size()) {
-      block(buf_.data());
-      buf_len_ = 0;
-    }
+    size -= take;
+    if (buffered_ < buffer_.size()) return;
+    block(buffer_.data());
+    buffered_ = 0;
+  }
+  for (; size >= 64; p += 64, size -= 64) block(p);
+  if (size > 0) {
+    std::memcpy(buffer_.data(), p, size);
+    buffered_ = size;
   }
 }
 
-sha256_digest sha256::finish() {
-  const uint64_t bits = total_ * 8;
-  // Padding: one 1 bit, zeros up to 56 bytes into a block, then the message length in bits, big-endian.
-  buf_[buf_len_++] = 0x80;
-  if (buf_len_ > 56) {
-    std::memset(buf_.data() + buf_len_, 0, buf_.size() - buf_len_);
-    block(buf_.data());
-    buf_len_ = 0;
+sha256::digest sha256::finish() {
+  const uint64_t bits = total_bytes_ * 8;
+  const uint8_t pad = 0x80;
+  update(&pad, 1);
+  const uint8_t zero[64] = {};
+  // Pad to 56 bytes into the block, leaving room for the 8-byte length.
+  update(zero, (buffered_ <= 56) ? 56 - buffered_ : 120 - buffered_);
+  uint8_t len[8];
+  for (int i = 0; i < 8; ++i) len[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+  update(len, 8);
+  digest out{};
+  for (int i = 0; i < 8; ++i) {
+    out[4 * i] = static_cast<uint8_t>(state_[i] >> 24);
+    out[4 * i + 1] = static_cast<uint8_t>(state_[i] >> 16);
+    out[4 * i + 2] = static_cast<uint8_t>(state_[i] >> 8);
+    out[4 * i + 3] = static_cast<uint8_t>(state_[i]);
   }
-  std::memset(buf_.data() + buf_len_, 0, 56 - buf_len_);
-  for (int i = 0; i < 8; ++i) buf_[56 + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-  block(buf_.data());
-  sha256_digest out{};
-  for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 4; ++j) out[4 * i + j] = static_cast<uint8_t>(h_[i] >> (24 - 8 * j));
   return out;
 }
 
-sha256_digest sha256_of(std::string_view bytes) {
-  sha256 s;
-  s.update(bytes);
-  return s.finish();
+sha256::digest sha256::of(std::string_view bytes) {
+  sha256 h;
+  h.update(bytes);
+  return h.finish();
 }
 
-sha256_digest hmac_sha256(std::string_view key, std::string_view message) {
+std::string sha256::hex(const digest& d) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  out.reserve(64);
+  for (uint8_t b : d) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+sha256::digest hmac_sha256(std::string_view key, std::string_view message) {
   // A key longer than a block is hashed first; a shorter one is padded with zeros to the 64-byte block.
   std::string k(key);
   if (k.size() > 64) {
-    const sha256_digest d = sha256_of(k);
+    const sha256::digest d = sha256::of(k);
     k.assign(reinterpret_cast<const char*>(d.data()), d.size());
   }
   k.resize(64, '\0');
@@ -115,11 +135,11 @@ sha256_digest hmac_sha256(std::string_view key, std::string_view message) {
   sha256 inner;
   inner.update(ipad);
   inner.update(message);
-  const sha256_digest in = inner.finish();
+  const sha256::digest in = inner.finish();
   sha256 outer;
   outer.update(opad);
-  outer.update(std::string_view(reinterpret_cast<const char*>(in.data()), in.size()));
+  outer.update(in.data(), in.size());
   return outer.finish();
 }
 
-}  // namespace engine::crypto
+}  // namespace engine

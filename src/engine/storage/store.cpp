@@ -164,7 +164,7 @@ std::optional<kv_map> decode_file(std::string_view file, const char*& why) {
   if (version != VERSION || reserved != 0) return why = "unknown store version", std::nullopt;
   if (length != file.size() - HEADER_BYTES - MAC_BYTES) return why = "length does not match the file", std::nullopt;
   const std::string_view body = file.substr(0, HEADER_BYTES + length);
-  const crypto::sha256_digest want = crypto::hmac_sha256(STORE_KEY, body);
+  const sha256::digest want = hmac_sha256(STORE_KEY, body);
   // Compared in full whatever the first difference, as an integrity check should be.
   uint8_t diff = 0;
   for (size_t i = 0; i < MAC_BYTES; ++i) diff |= want[i] ^ static_cast<uint8_t>(file[HEADER_BYTES + length + i]);
@@ -238,7 +238,7 @@ std::optional<std::string> kv_encode(const kv_map& m) {
   put_u16(out, 0);
   put_u32(out, static_cast<uint32_t>(entries.size()));
   out += entries;
-  const crypto::sha256_digest mac = crypto::hmac_sha256(STORE_KEY, out);
+  const sha256::digest mac = hmac_sha256(STORE_KEY, out);
   out.append(reinterpret_cast<const char*>(mac.data()), mac.size());
   return out;
 }

@@ -1,5 +1,5 @@
 // SHA-256 against the published test vectors, and chunked input against one-shot input.
-#include "engine/services/sha256.hpp"
+#include "engine/storage/sha256.hpp"
 
 #include <gtest/gtest.h>
 

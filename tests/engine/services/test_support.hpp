@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/runtime/service_queue.hpp"
-#include "engine/services/sha256.hpp"
+#include "engine/storage/sha256.hpp"
 
 extern char** environ;
 

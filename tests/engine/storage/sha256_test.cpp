@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string hex(const engine::crypto::sha256_digest& d) {
+std::string hex(const engine::sha256::digest& d) {
   static const char* digits = "0123456789abcdef";
   std::string out;
   for (uint8_t b : d) {
@@ -31,21 +31,21 @@ TEST(Sha256, PublishedVectorsAndPaddingEdges) {
       {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(hex(engine::crypto::sha256_of(c.message)), c.want) << c.message.size();
+  for (const auto& c : cases) EXPECT_EQ(hex(engine::sha256::of(c.message)), c.want) << c.message.size();
 }
 
 TEST(Sha256, IncrementalEqualsWhole) {
   const std::string msg(1000, 'z');
-  engine::crypto::sha256 s;
+  engine::sha256 s;
   for (size_t at = 0; at < msg.size(); at += 37) s.update(std::string_view(msg).substr(at, 37));
-  EXPECT_EQ(s.finish(), engine::crypto::sha256_of(msg));
+  EXPECT_EQ(s.finish(), engine::sha256::of(msg));
 }
 
 TEST(HmacSha256, PublishedVectors) {
-  EXPECT_EQ(hex(engine::crypto::hmac_sha256("key", "The quick brown fox jumps over the lazy dog")),
+  EXPECT_EQ(hex(engine::hmac_sha256("key", "The quick brown fox jumps over the lazy dog")),
             "f7bc83f430538424b13298e6aa6fb143ef4d59a14946175997479dbc2d1a3cd8");
   // A key longer than the block is hashed first.
-  EXPECT_EQ(hex(engine::crypto::hmac_sha256(std::string(131, '\xaa'),
+  EXPECT_EQ(hex(engine::hmac_sha256(std::string(131, '\xaa'),
                                             "Test Using Larger Than Block-Size Key - Hash Key First")),
             "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
 }

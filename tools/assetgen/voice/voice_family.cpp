@@ -20,7 +20,7 @@
 #include "sound/ogg_writer.hpp"
 #include "voice/espeak.hpp"
 #include "voice/lines.hpp"
-#include "voice/sha256.hpp"
+#include "engine/storage/sha256.hpp"
 
 namespace assetgen::voice {
 namespace {
@@ -130,7 +130,7 @@ bool generate_voices(const options& opt) {
         ok = false;
         continue;
       }
-      files.push_back({{"name", file}, {"size", j->data.size()}, {"sha256", sha256_hex(j->data)}});
+      files.push_back({{"name", file}, {"size", j->data.size()}, {"sha256", engine::sha256::hex_of(j->data)}});
     }
     if (lang.code != "en") packs["sound/" + lang.code] = {{"version", VOICE_PACK_VERSION}, {"files", files}};
   }
