@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "engine/gfx/png_io.hpp"
@@ -42,6 +43,9 @@ struct golden_scene {
   const char* name;
   std::function<void(renderer&, int sprite)> draw;
 };
+
+// gtest names a failing case by this instead of dumping the struct's bytes.
+void PrintTo(const golden_scene& s, std::ostream* os) { *os << s.name; }
 
 void background(renderer& r) {
   r.clear({235, 235, 245}, 1);
