@@ -10,6 +10,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 #endif
 
 namespace engine::gfx {
@@ -160,6 +163,120 @@ CZ_INLINE __m128i bilerp4(const uint16_t* base, const int32_t* idx, ptrdiff_t ro
 
 }  // namespace
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define CZ_AVX2_PATH 1
+// The same arithmetic as the four-pixel loop below, eight pixels at a time in 256-bit registers, for machines
+// that have AVX2 (checked at run time; the build itself targets any x86-64). Every helper is spelled out in the
+// body: a function without the target attribute cannot hold these instructions. Returns the pixels done.
+__attribute__((target("avx2"))) static int bilinear8_avx2(const uint16_t* base, ptrdiff_t row, int stride, uint32_t U,
+                                                          uint32_t V, uint32_t dU, uint32_t dV, int n,
+                                                          const uint16_t* tint8, bool tinted, bool opaque,
+                                                          uint16_t* out, uint8_t* dst) {
+  const __m256i k8 = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i Uv = _mm256_add_epi32(_mm256_set1_epi32(int(U)), _mm256_mullo_epi32(k8, _mm256_set1_epi32(int(dU))));
+  __m256i Vv = _mm256_add_epi32(_mm256_set1_epi32(int(V)), _mm256_mullo_epi32(k8, _mm256_set1_epi32(int(dV))));
+  const __m256i dU8 = _mm256_set1_epi32(int(dU * 8u)), dV8 = _mm256_set1_epi32(int(dV * 8u));
+  const __m256i vstride = _mm256_set1_epi32(stride);
+  const __m256i b255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256), half = _mm256_set1_epi32(8192);
+  const __m256i m = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tint8)));
+  const __m256i alpha_lanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  const __m256i one = _mm256_and_si256(alpha_lanes, _mm256_set1_epi16(int16_t(PM_ONE)));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i k32512 = _mm256_set1_epi16(32512), k32897 = _mm256_set1_epi16(int16_t(32897));
+  const __m256i k33025 = _mm256_set1_epi16(int16_t(33025)), k64 = _mm256_set1_epi16(64), k514 = _mm256_set1_epi16(514);
+  alignas(32) int32_t idx[8];
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i qx = _mm256_srai_epi32(Uv, 8), qy = _mm256_srai_epi32(Vv, 8);
+    const __m256i ix = _mm256_srai_epi32(qx, 8), iy = _mm256_srai_epi32(qy, 8);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi32(_mm256_mullo_epi32(iy, vstride), ix));
+    const __m256i fx = _mm256_and_si256(qx, b255), fy = _mm256_and_si256(qy, b255);
+    const __m256i gx = _mm256_sub_epi32(c256, fx), gy = _mm256_sub_epi32(c256, fy);
+    const __m256i top = _mm256_or_si256(_mm256_srli_epi32(_mm256_mullo_epi32(gx, gy), 2),
+                                        _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(fx, gy), 2), 16));
+    const __m256i bot = _mm256_or_si256(_mm256_srli_epi32(_mm256_mullo_epi32(gx, fy), 2),
+                                        _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(fx, fy), 2), 16));
+    __m256i acc[4];
+    for (int j = 0; j < 4; ++j) {
+      const uint16_t* p0 = base + ptrdiff_t(idx[2 * j]) * 4;
+      const uint16_t* p1 = base + ptrdiff_t(idx[2 * j + 1]) * 4;
+      const __m256i a0 = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1)), 1);
+      const __m256i a1 = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + row))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + row)), 1);
+      const __m256i t0 = _mm256_unpacklo_epi16(a0, _mm256_srli_si256(a0, 8));
+      const __m256i t1 = _mm256_unpacklo_epi16(a1, _mm256_srli_si256(a1, 8));
+      const __m256i sel = _mm256_setr_epi32(2 * j, 2 * j, 2 * j, 2 * j, 2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j + 1);
+      const __m256i wt = _mm256_permutevar8x32_epi32(top, sel), wb = _mm256_permutevar8x32_epi32(bot, sel);
+      acc[j] = _mm256_srli_epi32(
+          _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(t0, wt), _mm256_madd_epi16(t1, wb)), half), 14);
+    }
+    // packs works per 128-bit lane: reorder the 64-bit quarters back to pixel order.
+    __m256i v[2] = {_mm256_permute4x64_epi64(_mm256_packs_epi32(acc[0], acc[1]), _MM_SHUFFLE(3, 1, 2, 0)),
+                    _mm256_permute4x64_epi64(_mm256_packs_epi32(acc[2], acc[3]), _MM_SHUFFLE(3, 1, 2, 0))};
+    for (__m256i& x : v) {
+      if (tinted) x = _mm256_mulhi_epu16(x, m);
+      if (!opaque) {
+        __m256i av = _mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3));
+        av = _mm256_shufflehi_epi16(av, _MM_SHUFFLE(3, 3, 3, 3));
+        x = _mm256_min_epi16(x, av);
+      }
+    }
+    if (!dst) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4), v[0]);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4 + 16), v[1]);
+    } else {
+      uint8_t* d = dst + size_t(i) * 4;
+      const __m256i a0 = _mm256_and_si256(v[0], alpha_lanes), a1 = _mm256_and_si256(v[1], alpha_lanes);
+      const bool all_opaque =
+          opaque || _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(a0, one), _mm256_cmpeq_epi16(a1, one))) == -1;
+      __m256i r0, r1;
+      if (all_opaque) {
+        r0 = _mm256_mulhi_epu16(_mm256_add_epi16(v[0], k64), k514);
+        r1 = _mm256_mulhi_epu16(_mm256_add_epi16(v[1], k64), k514);
+      } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_or_si256(a0, a1), zero)) == -1) {
+        Uv = _mm256_add_epi32(Uv, dU8);
+        Vv = _mm256_add_epi32(Vv, dV8);
+        continue;
+      } else {
+        // Target pixels in the same quarter order as v: [0 1 | 2 3] and [4 5 | 6 7].
+        const __m256i dv = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)),
+                                                    _MM_SHUFFLE(3, 1, 2, 0));
+        __m256i res[2];
+        const __m256i dd[2] = {_mm256_unpacklo_epi8(dv, zero), _mm256_unpackhi_epi8(dv, zero)};
+        for (int k = 0; k < 2; ++k) {
+          const __m256i sv = v[k];
+          __m256i a = _mm256_shufflelo_epi16(sv, _MM_SHUFFLE(3, 3, 3, 3));
+          a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+          const __m256i ia = _mm256_subs_epu16(k32512, a);
+          __m256i tt = _mm256_mulhi_epu16(_mm256_slli_epi16(dd[k], 8), _mm256_slli_epi16(ia, 1));
+          tt = _mm256_mulhi_epu16(tt, k32897);
+          __m256i aa = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 1), _mm256_slli_epi16(a, 1));
+          aa = _mm256_mulhi_epu16(aa, k33025);
+          const __m256i src = _mm256_or_si256(_mm256_andnot_si256(alpha_lanes, sv), _mm256_and_si256(alpha_lanes, aa));
+          res[k] = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(src, tt), k64), k514);
+        }
+        r0 = res[0];
+        r1 = res[1];
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                          _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    Uv = _mm256_add_epi32(Uv, dU8);
+    Vv = _mm256_add_epi32(Vv, dV8);
+  }
+  return i;
+}
+
+bool cpu_has_avx2() {
+  // A property of the machine, not program state: asked once.
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, double dvdx, int n,
                      const span_tint& tint, uint16_t* out, uint8_t* dst) {
   uint32_t U = fixed_start(u0), V = fixed_start(v0);
@@ -182,7 +299,16 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
   const bool unclamped = n > 0 && in_x(int32_t(U)) && in_x(ue) && in_y(int32_t(V)) && in_y(ve);
   int i = 0;
   if (unclamped) {
+#if defined(CZ_AVX2_PATH)
+    if (n >= 8 && cpu_has_avx2()) {
+      const uint16_t t8[8] = {tint.m[0], tint.m[1], tint.m[2], tint.m[3], tint.m[0], tint.m[1], tint.m[2], tint.m[3]};
+      i = bilinear8_avx2(t.texel(0, 0), ptrdiff_t(row), t.stride, U, V, dU, dV, n, t8, tinted, opaque, out, dst);
+      U += uint32_t(i) * dU;
+      V += uint32_t(i) * dV;
+    }
+#endif
     // Four pixels at a time: positions, texel indices and weights computed side by side.
+    const int i_simd = i;
     const uint16_t* base = t.texel(0, 0);
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     auto ramp = [&](uint32_t start, uint32_t step) {
@@ -217,8 +343,8 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
       Uv = _mm_add_epi32(Uv, dU4);
       Vv = _mm_add_epi32(Vv, dV4);
     }
-    U += uint32_t(i) * dU;
-    V += uint32_t(i) * dV;
+    U += uint32_t(i - i_simd) * dU;
+    V += uint32_t(i - i_simd) * dV;
   }
   for (; i < n; ++i, U += dU, V += dV) {
     const int qx = int32_t(U) >> 8, qy = int32_t(V) >> 8;
@@ -261,12 +387,13 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
 
 void sample_nearest(const premul_tex& t, double u0, double v0, double dudx, double dvdx, int n,
                     const span_tint& tint, uint16_t* out) {
-  // Nearest picks the texel the sample point lies in: floor(u), not rounding about texel centres.
-  uint32_t U = uint32_t(int32_t(std::lround(u0 * 65536.0))), V = uint32_t(int32_t(std::lround(v0 * 65536.0)));
-  const uint32_t dU = fixed_step(dudx), dV = fixed_step(dvdx);
+  // Nearest picks the texel the sample point lies in: floor(u), not rounding about texel centres. A step
+  // error flips whole texels here, so positions are kept in 32.32 fixed point (drift below 2^-20 texel).
+  int64_t U = std::llround(u0 * 4294967296.0), V = std::llround(v0 * 4294967296.0);
+  const int64_t dU = std::llround(dudx * 4294967296.0), dV = std::llround(dvdx * 4294967296.0);
   const int maxx = t.w - 1, maxy = t.h - 1;
   for (int i = 0; i < n; ++i, U += dU, V += dV) {
-    const int ix = std::clamp(int32_t(U) >> 16, 0, maxx), iy = std::clamp(int32_t(V) >> 16, 0, maxy);
+    const int ix = int(std::clamp<int64_t>(U >> 32, 0, maxx)), iy = int(std::clamp<int64_t>(V >> 32, 0, maxy));
     const uint16_t* p = t.texel(ix, iy);
     uint32_t v[4] = {p[0], p[1], p[2], p[3]};
     finish_scalar(v, tint, out + size_t(i) * 4);

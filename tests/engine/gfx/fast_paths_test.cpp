@@ -79,12 +79,16 @@ TEST(fast_paths, every_blend_factor_pair_matches_the_reference_on_one_pixel_draw
 TEST(fast_paths, images_match_the_reference_under_random_transforms_tints_and_blends) {
   std::mt19937 rng(1234);
   std::uniform_real_distribution<double> unit(0, 1);
-  for (int iter = 0; iter < 400; ++iter) {
+  for (int iter = 0; iter < 600; ++iter) {
     SCOPED_TRACE("case " + std::to_string(iter));
     const pixmap background = ref::random_pixels(rng, W, H);
     bench_target t(background);
     const int tw = 1 + int(unit(rng) * 30), th = 1 + int(unit(rng) * 30);
-    const pixmap tex = ref::random_sprite(rng, tw, th);
+    pixmap tex = ref::random_sprite(rng, tw, th);
+    if (unit(rng) < 0.2) {
+      // Opaque images take the fast copy paths when blending is off.
+      for (size_t k = 3; k < tex.px.size(); k += 4) tex.px[k] = 255;
+    }
     const int img = t.r.image_create_from_pixels(tw, th, tex.px.data(), float(unit(rng) * tw), float(unit(rng) * th));
     const blend_state st = random_blend(rng);
     const bool bilinear = unit(rng) < 0.8;
