@@ -19,6 +19,7 @@
 #include "engine/runtime/log.hpp"
 #include "engine/services/host.hpp"
 #include "engine/storage/storage.hpp"
+#include "engine/text/text_renderer.hpp"
 #include "game/game.hpp"
 #include "game/globals.hpp"
 
@@ -62,6 +63,7 @@ class game_harness {
     mixer.set_recording(true);
     w.ctx().store = &store;
     w.ctx().gfx = &gfx;
+    w.ctx().text = &text;
     w.ctx().audio = &mixer;
     w.ctx().services = &services;
     w.ctx().rigs = &rigs;
@@ -103,6 +105,7 @@ class game_harness {
   fs::path data;
   engine::storage store;
   engine::gfx::renderer gfx;
+  engine::text::text_renderer text;
   engine::rig_gfx_host rigs;
   engine::audio::mixer mixer;
   engine::world w;
