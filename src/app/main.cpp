@@ -21,6 +21,7 @@
 #include "engine/rig/rig_gfx_host.hpp"
 #include "engine/runtime/log.hpp"
 #include "engine/services/host.hpp"
+#include "engine/storage/ini.hpp"
 #include "engine/storage/storage.hpp"
 #include "engine/text/text_renderer.hpp"
 #include "game/game.hpp"
@@ -42,6 +43,34 @@ fs::path default_data_dir() {
   return fs::current_path() / "crayonzoo-data";
 }
 
+// The window's size and full-screen state are remembered between runs in writable storage.
+constexpr const char* WINDOW_FILE = "window.ini";
+
+void restore_window(const storage& store, platform::options& opt) {
+  const ini doc = ini_load(store, WINDOW_FILE);
+  if (!opt.window_given) {
+    const double w = doc.read_real("window", "width", opt.window_w);
+    const double h = doc.read_real("window", "height", opt.window_h);
+    if (w >= 320 && h >= 200 && w <= 16384 && h <= 16384) {
+      opt.window_w = static_cast<int>(w);
+      opt.window_h = static_cast<int>(h);
+    }
+  }
+  if (!opt.fullscreen) opt.fullscreen = doc.read_real("window", "fullscreen", 0) != 0;
+}
+
+void remember_window(storage& store, const platform::sdl_frontend& window) {
+  int w = 0, h = 0;
+  window.windowed_size(w, h);
+  ini doc = ini_load(store, WINDOW_FILE);
+  if (w > 0 && h > 0) {
+    doc.write_real("window", "width", w);
+    doc.write_real("window", "height", h);
+  }
+  doc.write_real("window", "fullscreen", window.fullscreen() ? 1 : 0);
+  ini_save(store, WINDOW_FILE, doc);
+}
+
 double wall_clock() {
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
@@ -55,7 +84,7 @@ int main(int argc, char** argv) {
     (*parsed.exit_code == 0 ? std::cout : std::cerr) << parsed.message;
     return *parsed.exit_code;
   }
-  const platform::options& opt = parsed.opts;
+  platform::options opt = parsed.opts;
   log_set_level(opt.verbose ? log_level::debug : log_level::info);
 
   const fs::path assets = opt.assets_dir.empty() ? executable_dir() / "assets" : fs::path(opt.assets_dir);
@@ -99,6 +128,7 @@ int main(int argc, char** argv) {
     headless = true;
   }
   if (!headless) {
+    restore_window(store, opt);
     auto window = std::make_unique<platform::sdl_frontend>("Crayon Zoo", opt.window_w, opt.window_h,
                                                            opt.fullscreen.value_or(false));
     if (window->ok()) {
@@ -144,5 +174,7 @@ int main(int argc, char** argv) {
     services.step();
     fe->set_power_saving(services.power_saving());
   };
-  return loop.run();
+  const int status = loop.run();
+  if (auto* window = dynamic_cast<platform::sdl_frontend*>(fe.get())) remember_window(store, *window);
+  return status;
 }
