@@ -1,0 +1,180 @@
+// A game world without the boot or the front end: the globals, storage, the renderer, the platform services
+// and the touch pool, with the scenes as empty shells. Tests create the entities they need, run frames one by
+// one and feed touches, keys and service callbacks themselves. Analytics events and opened addresses are
+// recorded; nothing reaches the system opener.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/gfx/renderer.hpp"
+#include "engine/runtime/log.hpp"
+#include "engine/runtime/world.hpp"
+#include "engine/services/host.hpp"
+#include "engine/services/url_opener.hpp"
+#include "engine/storage/storage.hpp"
+#include "engine/text/text_renderer.hpp"
+#include "game/globals.hpp"
+#include "game/shell/image_cache.hpp"
+#include "game/shell/touch_pool.hpp"
+
+namespace test_support {
+
+namespace fs = std::filesystem;
+
+struct recording_opener : engine::services::url_opener {
+  std::mutex m;
+  std::vector<std::string> opened;
+  int run(const std::vector<std::string>& argv) override {
+    std::lock_guard lock(m);
+    if (argv.size() > 1) opened.push_back(argv[1]);
+    return 0;
+  }
+};
+
+struct bare_options {
+  std::string system = "android";
+  std::string name = "bare";
+  std::string remote_config_json;  // "" = no source: the fetch fails after its time limit
+  double fps = 60;
+  bool offline = false;
+};
+
+inline fs::path bare_scratch(const std::string& name) {
+  const char* root = std::getenv("CZ_TEST_TMP");
+  fs::path dir = fs::path(root ? root : "/tmp/cz-test") / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+class bare_game {
+ public:
+  // 2026-12-24 09:20 UTC, the start of every run.
+  static constexpr double NOW = 1798104000.0;
+
+  explicit bare_game(const bare_options& o = {})
+      : data(bare_scratch(o.name)),
+        store(CZ_ASSETS_DIR, data),
+        opener(std::make_shared<recording_opener>()),
+        w(o.fps),
+        services(store, w.callbacks(), settings_for(o, data, opener)) {
+    sink_ = engine::log_add_sink([this](engine::log_level, std::string_view line) {
+      std::lock_guard lock(log_mutex_);
+      log.emplace_back(line);
+    });
+    w.set_now(NOW);
+    w.ctx().store = &store;
+    w.ctx().gfx = &gfx;
+    w.ctx().text = &text;
+    w.ctx().services = &services;
+    auto g = std::make_shared<game::game_globals>();
+    w.set_game(g);
+    g->os_type = services.os_kind_name();
+    g->run_count = 1;  // the boot has counted this run
+    g->event_sink = [this](const std::string& name, const std::vector<std::string>& values) {
+      std::vector<std::string> e{name};
+      e.insert(e.end(), values.begin(), values.end());
+      events.push_back(std::move(e));
+    };
+    for (const char* room : {"rm_start", "rm_free_res", "rm_menu", "rm_quennet", "rm_langSel", "rm_parental"})
+      w.add_scene({room, nullptr, nullptr});
+    game::init_builtin_sprites(w);
+    w.instance_create<game::obj_mtPool>(0, 0)->persistent = true;
+    w.room_goto("rm_start");
+  }
+  ~bare_game() {
+    services.wait_idle();
+    engine::log_remove_sink(sink_);
+  }
+
+  game::game_globals& g() { return game::G(w); }
+
+  void frame() {
+    w.run_frame(hooks);
+    w.input().begin_frame();
+    services.wait_idle();
+    services.step();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  void seconds(double s) { frames(w.seconds_to_frames(s)); }
+  // Changes scene at the end of the next frame and runs that frame.
+  void go(const std::string& room) {
+    w.room_goto(room);
+    frame();
+  }
+  // A finger down for one frame and up the next, at world (x, y).
+  void tap(double x, double y) {
+    auto& t = w.input().touches[0];
+    t.pressed = t.down = true;
+    t.x = x;
+    t.y = y;
+    frame();
+    t.released = true;
+    t.down = false;
+    frame();
+  }
+  void key(const std::string& name) {
+    w.input().keys_pressed.push_back(name);
+    frame();
+  }
+  void post(engine::service_record r) { w.callbacks().push(std::move(r)); }
+  bool logged(const std::string& part) {
+    std::lock_guard lock(log_mutex_);
+    for (const auto& l : log)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  int logged_count(const std::string& part) {
+    std::lock_guard lock(log_mutex_);
+    int n = 0;
+    for (const auto& l : log)
+      if (l.find(part) != std::string::npos) ++n;
+    return n;
+  }
+
+  fs::path data;
+  engine::storage store;
+  engine::gfx::renderer gfx;
+  engine::text::text_renderer text;
+  std::shared_ptr<recording_opener> opener;
+  engine::world w;
+  engine::services::host services;
+  std::vector<std::vector<std::string>> events;
+  std::vector<std::string> log;
+
+ private:
+  struct no_hooks : engine::frame_hooks {};
+  static engine::services::settings settings_for(const bare_options& o, const fs::path& data,
+                                                 std::shared_ptr<recording_opener> opener) {
+    engine::services::settings s;
+    s.system = o.system;
+    s.lang = "en";
+    s.default_pack_source = CZ_PACKS_DIR;
+    s.fps = o.fps;
+    s.remote_config_timeout_seconds = 0.5;
+    s.opener = std::move(opener);
+    s.offline = o.offline;
+    if (!o.remote_config_json.empty()) {
+      const fs::path file = data / "remote_config.json";
+      FILE* f = std::fopen(file.c_str(), "wb");
+      if (f) {
+        std::fwrite(o.remote_config_json.data(), 1, o.remote_config_json.size(), f);
+        std::fclose(f);
+      }
+      s.remote_config_source = file.string();
+    }
+    return s;
+  }
+  no_hooks hooks;
+  int sink_ = 0;
+  std::mutex log_mutex_;
+};
+
+}  // namespace test_support
