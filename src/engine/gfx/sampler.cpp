@@ -65,9 +65,6 @@ span_tint make_tint(float r, float g, float b, float a) {
 
 namespace {
 
-// 16.16 fixed point of (c − 0.5) texels, offset so that >> 8 rounds to the nearest 1/256.
-inline uint32_t fixed_start(double c) { return uint32_t(int32_t(std::lround((c - 0.5) * 65536.0))) + 128u; }
-inline uint32_t fixed_step(double d) { return uint32_t(int32_t(std::lround(d * 65536.0))); }
 
 // Tint (x · m / 65536) and the premultiplied invariant colour <= alpha, one pixel.
 inline void finish_scalar(uint32_t v[4], const span_tint& tint, uint16_t* out) {
@@ -163,19 +160,45 @@ CZ_INLINE __m128i bilerp4(const uint16_t* base, const int32_t* idx, ptrdiff_t ro
 
 }  // namespace
 
+// Subtexel positions along a span: q(i) = floor((c(i) − 0.5)·256 + 0.5) for c(i) = c0 + i·step texels, the
+// texel left of the sample (q >> 8) and the weight of the next one (q & 255). Computed with an offset that
+// keeps the value positive, so truncation is floor; the offset is a multiple of 256 and comes off again.
+struct pos_steps {
+  static constexpr double OFF = 4194304.0 * 2;  // 2^23
+  double q0, dq;
+  pos_steps(double c0, double step) : q0((c0 - 0.5) * 256.0 + 0.5 + OFF), dq(step * 256.0) {}
+  int64_t q(int i) const {
+    const double x = std::clamp(q0 + double(i) * dq, 0.0, 2147483647.0);
+    return int64_t(x) - int64_t(OFF);
+  }
+#if defined(__SSE2__)
+  __m128i lanes4(int i) const {
+    const __m128d b = _mm_set1_pd(q0), d = _mm_set1_pd(dq);
+    const __m128i a = _mm_cvttpd_epi32(_mm_add_pd(b, _mm_mul_pd(_mm_setr_pd(i, i + 1), d)));
+    const __m128i c = _mm_cvttpd_epi32(_mm_add_pd(b, _mm_mul_pd(_mm_setr_pd(i + 2, i + 3), d)));
+    return _mm_sub_epi32(_mm_unpacklo_epi64(a, c), _mm_set1_epi32(int(OFF)));
+  }
+#endif
+};
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define CZ_AVX2_PATH 1
 // The same arithmetic as the four-pixel loop below, eight pixels at a time in 256-bit registers, for machines
 // that have AVX2 (checked at run time; the build itself targets any x86-64). Every helper is spelled out in the
 // body: a function without the target attribute cannot hold these instructions. Returns the pixels done.
-__attribute__((target("avx2"))) static int bilinear8_avx2(const uint16_t* base, ptrdiff_t row, int stride, uint32_t U,
-                                                          uint32_t V, uint32_t dU, uint32_t dV, int n,
+__attribute__((target("avx2"))) static int bilinear8_avx2(const uint16_t* base, ptrdiff_t row, int stride, double qu0,
+                                                          double dqu, double qv0, double dqv, int n,
                                                           const uint16_t* tint8, bool tinted, bool opaque,
                                                           uint16_t* out, uint8_t* dst) {
-  const __m256i k8 = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i Uv = _mm256_add_epi32(_mm256_set1_epi32(int(U)), _mm256_mullo_epi32(k8, _mm256_set1_epi32(int(dU))));
-  __m256i Vv = _mm256_add_epi32(_mm256_set1_epi32(int(V)), _mm256_mullo_epi32(k8, _mm256_set1_epi32(int(dV))));
-  const __m256i dU8 = _mm256_set1_epi32(int(dU * 8u)), dV8 = _mm256_set1_epi32(int(dV * 8u));
+  // Positions as pos_steps computes them, eight lanes from two groups of four doubles.
+  const __m256d k03 = _mm256_setr_pd(0, 1, 2, 3), k47 = _mm256_setr_pd(4, 5, 6, 7);
+  const __m256i off = _mm256_set1_epi32(int(pos_steps::OFF));
+  auto lanes8 = [&](double q0, double dq, int i) __attribute__((target("avx2"))) {
+    const __m256d b = _mm256_set1_pd(q0 + double(i) * dq), d = _mm256_set1_pd(dq);
+    const __m128i lo = _mm256_cvttpd_epi32(_mm256_add_pd(b, _mm256_mul_pd(k03, d)));
+    const __m128i hi = _mm256_cvttpd_epi32(_mm256_add_pd(b, _mm256_mul_pd(k47, d)));
+    return _mm256_sub_epi32(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), off);
+  };
   const __m256i vstride = _mm256_set1_epi32(stride);
   const __m256i b255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256), half = _mm256_set1_epi32(8192);
   const __m256i m = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tint8)));
@@ -187,7 +210,7 @@ __attribute__((target("avx2"))) static int bilinear8_avx2(const uint16_t* base, 
   alignas(32) int32_t idx[8];
   int i = 0;
   for (; i + 8 <= n; i += 8) {
-    const __m256i qx = _mm256_srai_epi32(Uv, 8), qy = _mm256_srai_epi32(Vv, 8);
+    const __m256i qx = lanes8(qu0, dqu, i), qy = lanes8(qv0, dqv, i);
     const __m256i ix = _mm256_srai_epi32(qx, 8), iy = _mm256_srai_epi32(qy, 8);
     _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi32(_mm256_mullo_epi32(iy, vstride), ix));
     const __m256i fx = _mm256_and_si256(qx, b255), fy = _mm256_and_si256(qy, b255);
@@ -237,8 +260,6 @@ __attribute__((target("avx2"))) static int bilinear8_avx2(const uint16_t* base, 
         r0 = _mm256_mulhi_epu16(_mm256_add_epi16(v[0], k64), k514);
         r1 = _mm256_mulhi_epu16(_mm256_add_epi16(v[1], k64), k514);
       } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_or_si256(a0, a1), zero)) == -1) {
-        Uv = _mm256_add_epi32(Uv, dU8);
-        Vv = _mm256_add_epi32(Vv, dV8);
         continue;
       } else {
         // Target pixels in the same quarter order as v: [0 1 | 2 3] and [4 5 | 6 7].
@@ -264,8 +285,6 @@ __attribute__((target("avx2"))) static int bilinear8_avx2(const uint16_t* base, 
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
                           _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0)));
     }
-    Uv = _mm256_add_epi32(Uv, dU8);
-    Vv = _mm256_add_epi32(Vv, dV8);
   }
   return i;
 }
@@ -279,8 +298,10 @@ bool cpu_has_avx2() {
 
 void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, double dvdx, int n,
                      const span_tint& tint, uint16_t* out, uint8_t* dst) {
-  uint32_t U = fixed_start(u0), V = fixed_start(v0);
-  const uint32_t dU = fixed_step(dudx), dV = fixed_step(dvdx);
+  // Every pixel's subtexel position is computed from the span's start in double, as the exact sampler does:
+  // stepping in fixed point would drift across a 1/256 rounding now and then, and at a hard alpha edge that
+  // moves the result by more than a level.
+  const pos_steps px{u0, dudx}, py{v0, dvdx};
   const int maxx = t.w - 1, maxy = t.h - 1;
   const size_t row = size_t(t.stride) * 4;
 #if defined(__SSE2__)
@@ -290,41 +311,28 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
   const __m128i m = _mm_setr_epi16(int16_t(tint.m[0]), int16_t(tint.m[1]), int16_t(tint.m[2]),
                                    int16_t(tint.m[3]), int16_t(tint.m[0]), int16_t(tint.m[1]),
                                    int16_t(tint.m[2]), int16_t(tint.m[3]));
-  // Coverage keeps every sample inside the texture, and U, V are linear along the span: when both ends land
-  // within the padded texture, every pixel between does, and the loop needs no clamping.
-  const int64_t ue = int64_t(int32_t(U)) + int64_t(int32_t(dU)) * (n - 1);
-  const int64_t ve = int64_t(int32_t(V)) + int64_t(int32_t(dV)) * (n - 1);
-  auto in_x = [&](int64_t q) { return q >= -(int64_t(1) << 16) && q < (int64_t(maxx) << 16) + 65536 - 256; };
-  auto in_y = [&](int64_t q) { return q >= -(int64_t(1) << 16) && q < (int64_t(maxy) << 16) + 65536 - 256; };
-  const bool unclamped = n > 0 && in_x(int32_t(U)) && in_x(ue) && in_y(int32_t(V)) && in_y(ve);
+  // Coverage keeps every sample inside the texture, and positions are monotonic along the span: when both
+  // ends land within the padded texture, every pixel between does, and the loop needs no clamping.
+  auto in = [](int64_t q, int max) { return q >= -256 && q <= int64_t(max) * 256 + 255; };
+  const bool unclamped = n > 0 && in(px.q(0), maxx) && in(px.q(n - 1), maxx) && in(py.q(0), maxy) &&
+                         in(py.q(n - 1), maxy);
   int i = 0;
   if (unclamped) {
 #if defined(CZ_AVX2_PATH)
     if (n >= 8 && cpu_has_avx2()) {
       const uint16_t t8[8] = {tint.m[0], tint.m[1], tint.m[2], tint.m[3], tint.m[0], tint.m[1], tint.m[2], tint.m[3]};
-      i = bilinear8_avx2(t.texel(0, 0), ptrdiff_t(row), t.stride, U, V, dU, dV, n, t8, tinted, opaque, out, dst);
-      U += uint32_t(i) * dU;
-      V += uint32_t(i) * dV;
+      i = bilinear8_avx2(t.texel(0, 0), ptrdiff_t(row), t.stride, px.q0, px.dq, py.q0, py.dq, n, t8, tinted,
+                         opaque, out, dst);
     }
 #endif
     // Four pixels at a time: positions, texel indices and weights computed side by side.
-    const int i_simd = i;
     const uint16_t* base = t.texel(0, 0);
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
-    auto ramp = [&](uint32_t start, uint32_t step) {
-      // start + k·step for k = 0..3, modulo 2^32 like the scalar stepping.
-      return _mm_add_epi32(_mm_set1_epi32(int(start)),
-                           _mm_setr_epi32(0, int(step), int(uint32_t(2) * step), int(uint32_t(3) * step)));
-    };
-    (void)lanes;
-    __m128i Uv = ramp(U, dU), Vv = ramp(V, dV);
-    const __m128i dU4 = _mm_set1_epi32(int(uint32_t(4) * dU)), dV4 = _mm_set1_epi32(int(uint32_t(4) * dV));
     const __m128i stride_pair = _mm_set1_epi32(int(1u | uint32_t(t.stride) << 16));
     const __m128i lo16 = _mm_set1_epi32(0xffff), b255 = _mm_set1_epi32(255);
     const __m128i full = _mm_set1_epi16(int16_t(-32768));  // 256 << 7 as unsigned
     alignas(16) int32_t idx[4];
     for (; i + 4 <= n; i += 4) {
-      const __m128i qx = _mm_srai_epi32(Uv, 8), qy = _mm_srai_epi32(Vv, 8);
+      const __m128i qx = px.lanes4(i), qy = py.lanes4(i);
       const __m128i ix = _mm_srai_epi32(qx, 8), iy = _mm_srai_epi32(qy, 8);
       // idx = ix + iy·stride through one madd of (ix, iy) 16-bit pairs.
       _mm_store_si128(reinterpret_cast<__m128i*>(idx),
@@ -340,14 +348,10 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
       const __m128i p23 = _mm_packs_epi32(bilerp4<2>(base, idx, ptrdiff_t(row), top, bot),
                                           bilerp4<3>(base, idx, ptrdiff_t(row), top, bot));
       out_to.four(i, finish2(p01, tinted, m, opaque), finish2(p23, tinted, m, opaque));
-      Uv = _mm_add_epi32(Uv, dU4);
-      Vv = _mm_add_epi32(Vv, dV4);
     }
-    U += uint32_t(i - i_simd) * dU;
-    V += uint32_t(i - i_simd) * dV;
   }
-  for (; i < n; ++i, U += dU, V += dV) {
-    const int qx = int32_t(U) >> 8, qy = int32_t(V) >> 8;
+  for (; i < n; ++i) {
+    const int qx = int(px.q(i)), qy = int(py.q(i));
     const int ix = std::clamp(qx >> 8, -1, maxx), iy = std::clamp(qy >> 8, -1, maxy);
     const int fx = qx & 255, fy = qy & 255;
     const uint16_t* r0 = t.texel(ix, iy);
@@ -364,8 +368,8 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
     out_to.one(i, finish2(_mm_packs_epi32(acc, acc), tinted, m, opaque));
   }
 #else
-  for (int i = 0; i < n; ++i, U += dU, V += dV) {
-    const int qx = int32_t(U) >> 8, qy = int32_t(V) >> 8;
+  for (int i = 0; i < n; ++i) {
+    const int qx = int(px.q(i)), qy = int(py.q(i));
     const int ix = std::clamp(qx >> 8, -1, maxx), iy = std::clamp(qy >> 8, -1, maxy);
     const int fx = qx & 255, fy = qy & 255;
     const uint16_t* p00 = t.texel(ix, iy);
@@ -374,12 +378,12 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
     const uint32_t w10 = uint32_t((256 - fx) * fy) >> 2, w11 = uint32_t(fx * fy) >> 2;
     uint32_t v[4];
     for (int c = 0; c < 4; ++c) v[c] = (p00[c] * w00 + p00[c + 4] * w01 + p10[c] * w10 + p10[c + 4] * w11 + 8192) >> 14;
-    uint16_t px[4];
-    finish_scalar(v, tint, px);
+    uint16_t pix[4];
+    finish_scalar(v, tint, pix);
     if (dst) {
-      over_premul_span(px, dst + size_t(i) * 4, 1);
+      over_premul_span(pix, dst + size_t(i) * 4, 1);
     } else {
-      std::memcpy(out + size_t(i) * 4, px, sizeof px);
+      std::memcpy(out + size_t(i) * 4, pix, sizeof pix);
     }
   }
 #endif
@@ -417,10 +421,9 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
     rc.c1 = c1 = std::clamp(c1 + 2, -1, t.w);
     rc.off.resize(size_t(n));
     rc.w.resize(size_t(n));
-    uint32_t U = fixed_start(u0);
-    const uint32_t dU = fixed_step(dudx);
-    for (int i = 0; i < n; ++i, U += dU) {
-      const int qx = int32_t(U) >> 8;
+    const pos_steps px{u0, dudx};
+    for (int i = 0; i < n; ++i) {
+      const int qx = int(px.q(i));
       const int fx = qx & 255;
       rc.off[size_t(i)] = (std::clamp(qx >> 8, c0, c1 - 1) - c0) * 4;
       rc.w[size_t(i)] = uint32_t(256 - fx) | uint32_t(fx) << 16;
