@@ -4,6 +4,7 @@
 // at different points in the two).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "engine/gfx/renderer.hpp"
@@ -14,6 +15,12 @@ namespace {
 using namespace engine::gfx;
 
 constexpr int W = 61, H = 47;
+
+// CZ_GFX_SWEEP=k shifts every seed, for a longer hunt by hand: for k in $(seq 50); do CZ_GFX_SWEEP=$k ...; done
+unsigned seed(unsigned base) {
+  const char* sweep = std::getenv("CZ_GFX_SWEEP");
+  return base + (sweep ? unsigned(std::atoi(sweep)) * 7919u : 0u);
+}
 constexpr int TOL = 1;
 
 const blend_factor ALL_FACTORS[] = {
@@ -57,7 +64,7 @@ blend_state random_blend(std::mt19937& rng) {
 }
 
 TEST(fast_paths, every_blend_factor_pair_matches_the_reference_on_one_pixel_draws) {
-  std::mt19937 rng(7);
+  std::mt19937 rng(seed(7));
   std::uniform_int_distribution<int> byte(0, 255);
   for (blend_factor fs : ALL_FACTORS)
     for (blend_factor fd : ALL_FACTORS)
@@ -77,7 +84,7 @@ TEST(fast_paths, every_blend_factor_pair_matches_the_reference_on_one_pixel_draw
 }
 
 TEST(fast_paths, images_match_the_reference_under_random_transforms_tints_and_blends) {
-  std::mt19937 rng(1234);
+  std::mt19937 rng(seed(1234));
   std::uniform_real_distribution<double> unit(0, 1);
   for (int iter = 0; iter < 600; ++iter) {
     SCOPED_TRACE("case " + std::to_string(iter));
@@ -130,7 +137,7 @@ TEST(fast_paths, images_match_the_reference_under_random_transforms_tints_and_bl
 }
 
 TEST(fast_paths, stretched_and_part_draws_match_the_reference) {
-  std::mt19937 rng(99);
+  std::mt19937 rng(seed(99));
   std::uniform_real_distribution<double> unit(0, 1);
   for (int iter = 0; iter < 150; ++iter) {
     SCOPED_TRACE("case " + std::to_string(iter));
@@ -149,8 +156,8 @@ TEST(fast_paths, stretched_and_part_draws_match_the_reference) {
       const float x = float(unit(rng) * 40 - 5), y = float(unit(rng) * 30 - 5);
       const float w = float(unit(rng) * 80 - 10), h = float(unit(rng) * 60 - 10);
       t.r.draw_image_stretched(tex_ref::of_image(img), x, y, w, h, WHITE, 1);
-      q.a = w / tw;
-      q.d = h / th;
+      q.a = double(w) / tw;  // in double, as the renderer does: a float quotient moves edges and subtexels
+      q.d = double(h) / th;
       q.e = x;
       q.f = y;
       q.u1 = tw;
@@ -178,7 +185,7 @@ TEST(fast_paths, stretched_and_part_draws_match_the_reference) {
 
 TEST(fast_paths, full_width_fills_and_blits_match_the_reference) {
   // Rows that span the whole target are drawn as one run; partial first and last rows are not.
-  std::mt19937 rng(21);
+  std::mt19937 rng(seed(21));
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE("case " + std::to_string(k));
     const pixmap background = ref::random_pixels(rng, W, H);
@@ -213,7 +220,7 @@ TEST(fast_paths, full_width_fills_and_blits_match_the_reference) {
 }
 
 TEST(fast_paths, triangles_match_the_reference_with_flat_and_per_vertex_colour) {
-  std::mt19937 rng(5);
+  std::mt19937 rng(seed(5));
   std::uniform_real_distribution<double> unit(0, 1);
   for (int iter = 0; iter < 200; ++iter) {
     SCOPED_TRACE("case " + std::to_string(iter));
@@ -271,7 +278,7 @@ TEST(fast_paths, two_triangles_sharing_an_edge_draw_each_pixel_once) {
 
 TEST(fast_paths, a_region_drawn_as_two_triangles_matches_the_reference_quad) {
   // What a rig player sends for a region attachment: four corners, indices 0 1 2 2 3 0, one colour.
-  std::mt19937 rng(31);
+  std::mt19937 rng(seed(31));
   std::uniform_real_distribution<double> unit(0, 1);
   for (int iter = 0; iter < 40; ++iter) {
     SCOPED_TRACE("case " + std::to_string(iter));
@@ -303,7 +310,7 @@ TEST(fast_paths, a_region_drawn_as_two_triangles_matches_the_reference_quad) {
 }
 
 TEST(fast_paths, shapes_match_the_reference) {
-  std::mt19937 rng(77);
+  std::mt19937 rng(seed(77));
   std::uniform_real_distribution<double> unit(0, 1);
   for (int iter = 0; iter < 120; ++iter) {
     SCOPED_TRACE("case " + std::to_string(iter));
@@ -321,8 +328,8 @@ TEST(fast_paths, shapes_match_the_reference) {
       const float x2 = float(unit(rng) * 70 - 5), y2 = float(unit(rng) * 55 - 5);
       t.r.fill_rect(x1, y1, x2, y2, col, alpha);
       ref::quad_draw q;
-      q.a = std::fabs(x2 - x1);
-      q.d = std::fabs(y2 - y1);
+      q.a = std::fabs(double(x2) - x1);
+      q.d = std::fabs(double(y2) - y1);
       q.e = std::min(x1, x2);
       q.f = std::min(y1, y2);
       q.tint = rc;
