@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#define CZ_AVX2_BLEND 1
+#endif
 
 namespace engine::gfx {
 namespace {
@@ -173,8 +177,85 @@ void over_premul_span(const uint16_t* src, uint8_t* dst, int n) {
   }
 }
 
+#if defined(CZ_AVX2_BLEND)
+namespace {
+
+bool has_avx2() {
+  // A property of the machine, asked once.
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// over_straight_span eight pixels at a time; returns the pixels done (the caller finishes the rest).
+__attribute__((target("avx2"))) int over_straight8(const uint8_t* src, uint8_t* dst, int n) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i amask = _mm256_set1_epi32(int(0xff000000u));
+  const __m256i c255 = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128), c257 = _mm256_set1_epi16(257);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i * 4));
+    const __m256i sa = _mm256_and_si256(s, amask);
+    uint8_t* d = dst + i * 4;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask)) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), s);
+      continue;
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    __m256i out[2];
+    const __m256i ss[2] = {_mm256_unpacklo_epi8(s, zero), _mm256_unpackhi_epi8(s, zero)};
+    const __m256i dd[2] = {_mm256_unpacklo_epi8(dv, zero), _mm256_unpackhi_epi8(dv, zero)};
+    for (int k = 0; k < 2; ++k) {
+      __m256i a = _mm256_shufflelo_epi16(ss[k], _MM_SHUFFLE(3, 3, 3, 3));
+      a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+      const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(ss[k], a), _mm256_mullo_epi16(dd[k], _mm256_sub_epi16(c255, a)));
+      out[k] = _mm256_mulhi_epu16(_mm256_add_epi16(x, c128), c257);
+    }
+    // unpack and pack both work per 128-bit lane, so the pixel order comes back as it went in.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_packus_epi16(out[0], out[1]));
+  }
+  return i;
+}
+
+// over_const_span's blend eight pixels at a time, with the source's terms worked out by the caller.
+__attribute__((target("avx2"))) int over_const8(const uint16_t src[4], uint8_t* dst, int n) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i s = _mm256_setr_epi16(int16_t(src[0]), int16_t(src[1]), int16_t(src[2]), int16_t(src[3]),
+                                      int16_t(src[0]), int16_t(src[1]), int16_t(src[2]), int16_t(src[3]),
+                                      int16_t(src[0]), int16_t(src[1]), int16_t(src[2]), int16_t(src[3]),
+                                      int16_t(src[0]), int16_t(src[1]), int16_t(src[2]), int16_t(src[3]));
+  const __m256i alpha_lanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  __m256i a = _mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+  a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+  const __m256i ia2 = _mm256_slli_epi16(_mm256_subs_epu16(_mm256_set1_epi16(32512), a), 1);
+  __m256i aa = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 1), _mm256_slli_epi16(a, 1));
+  aa = _mm256_mulhi_epu16(aa, _mm256_set1_epi16(int16_t(33025)));
+  const __m256i src64 = _mm256_add_epi16(
+      _mm256_or_si256(_mm256_andnot_si256(alpha_lanes, s), _mm256_and_si256(alpha_lanes, aa)), _mm256_set1_epi16(64));
+  const __m256i k255 = _mm256_set1_epi16(int16_t(32897)), k514 = _mm256_set1_epi16(514);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i * 4));
+    __m256i out[2];
+    const __m256i dd[2] = {_mm256_unpacklo_epi8(d, zero), _mm256_unpackhi_epi8(d, zero)};
+    for (int k = 0; k < 2; ++k) {
+      __m256i t = _mm256_mulhi_epu16(_mm256_slli_epi16(dd[k], 8), ia2);
+      t = _mm256_mulhi_epu16(t, k255);
+      out[k] = _mm256_mulhi_epu16(_mm256_add_epi16(src64, t), k514);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i * 4), _mm256_packus_epi16(out[0], out[1]));
+  }
+  return i;
+}
+
+}  // namespace
+#endif
+
 void over_straight_span(const uint8_t* src, uint8_t* dst, int n) {
   int i = 0;
+#if defined(CZ_AVX2_BLEND)
+  if (n >= 8 && has_avx2()) i = over_straight8(src, dst, n);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i amask = _mm_set1_epi32(int(0xff000000u));
@@ -219,6 +300,9 @@ void over_const_span(const uint16_t src[4], uint8_t* dst, int n) {
     return;
   }
   int i = 0;
+#if defined(CZ_AVX2_BLEND)
+  if (n >= 8 && has_avx2()) i = over_const8(src, dst, n);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i s = _mm_setr_epi16(int16_t(src[0]), int16_t(src[1]), int16_t(src[2]), int16_t(src[3]),
