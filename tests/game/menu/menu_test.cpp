@@ -1,0 +1,333 @@
+// The animal menu in a whole game: the sixteen still previews in place, dressing with saved and default part
+// pictures, taps (colouring stage, pop-up, closing it), the one animal alive at a time, and no image left
+// behind across many menu entries.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/gfx/png_io.hpp"
+#include "engine/rig/rig.hpp"
+#include "engine/storage/ini.hpp"
+#include "game/canvas/catalogue.hpp"
+#include "game/menu/obj_quennet_menu_ctr.hpp"
+#include "game/menu/obj_quennet_preview_animal.hpp"
+#include "game/menu/obj_quennet_sub_frame.hpp"
+#include "game/shell/image_cache.hpp"
+#include "game/shell/scene_flow.hpp"
+#include "game/shell/touch_pool.hpp"
+#include "support/game_harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using game::obj_quennet_menu_ctr;
+using game::obj_quennet_preview_animal;
+using game::obj_quennet_sub_frame;
+using test_support::game_harness;
+
+test_support::harness_options options(const std::string& name, std::optional<fs::path> data = std::nullopt) {
+  test_support::harness_options o;
+  o.name = name;
+  o.data = std::move(data);
+  return o;
+}
+
+bool wait_for_menu(game_harness& h, uint64_t not_this_controller = 0) {
+  return h.until([&] {
+    auto c = h.w.first<obj_quennet_menu_ctr>();
+    return h.w.room() == "rm_menu" && c && c.id() != not_this_controller;
+  }, 3000);
+}
+
+obj_quennet_preview_animal* preview_of(game_harness& h, const std::string& name) {
+  for (auto p : h.w.all<obj_quennet_preview_animal>())
+    if (p->anim_name == name) return p.get();
+  return nullptr;
+}
+
+// A tap through the touch pool, between two frames: press, then release.
+void tap(game_harness& h, double x, double y) {
+  auto pool = h.w.first<game::obj_mtPool>();
+  ASSERT_TRUE(pool);
+  auto& t = h.w.input().touches[0];
+  t = {};
+  t.down = t.pressed = true;
+  t.x = x;
+  t.y = y;
+  pool->input_pass();
+  t.pressed = t.down = false;
+  t.released = true;
+  pool->input_pass();
+  t = {};
+}
+
+// Images the renderer holds right now, whoever made them.
+size_t renderer_images(game_harness& h) {
+  engine::gfx::pixmap one(1, 1);
+  const int probe = h.gfx.image_create({one});
+  size_t n = 0;
+  for (int id = 0; id < probe; ++id) n += h.gfx.image_exists(id) ? 1 : 0;
+  h.gfx.image_delete(probe);
+  return n;
+}
+
+void write_png(const fs::path& file, int w, int h, engine::gfx::rgba8 c) {
+  fs::create_directories(file.parent_path());
+  ASSERT_TRUE(engine::gfx::png_save(file.string(), engine::gfx::pixmap(w, h, c)));
+}
+
+TEST(Menu, SixteenStillPicturesStandWholeAtTheirPlaces) {
+  game_harness h(options("menu_places"));
+  ASSERT_TRUE(wait_for_menu(h));
+  auto ctr = h.w.first<obj_quennet_menu_ctr>();
+  EXPECT_EQ(ctr->x, -32);
+  EXPECT_EQ(ctr->y, -160);
+  EXPECT_TRUE(game::sprite_exists(h.w, ctr->spr_background));
+  EXPECT_EQ(game::cached_sprite(h.w, "spr_main_menu"), ctr->spr_background);
+
+  const auto& table = game::menu_table_data();
+  ASSERT_EQ(ctr->previews.size(), table.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    auto p = ctr->previews[i];
+    SCOPED_TRACE(table[i].name);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->anim_name, table[i].name);
+    EXPECT_EQ(p->x, table[i].x);
+    EXPECT_EQ(p->y, table[i].y);
+    EXPECT_EQ(p->depth, -5.0 - static_cast<double>(i));
+    EXPECT_EQ(p->standart_anim, "final_idle");
+    // Shown as its still picture at scale 1, the dressing let go.
+    EXPECT_EQ(p->image.sprite, p->preview_img.image);
+    EXPECT_FALSE(p->image.rig);
+    EXPECT_EQ(p->image_xscale, 1);
+    EXPECT_TRUE(p->spr_die_list.empty());
+    EXPECT_TRUE(game::cached_sprite(h.w, "spr_" + p->anim_name).none()) << "the rig was released";
+    const auto* img = h.gfx.image_get(p->preview_img.image);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->w(), 200);
+    EXPECT_EQ(img->h(), 200);
+    EXPECT_EQ(img->xorig, 100);
+    EXPECT_EQ(img->yorig, 100);
+    // Whole: something is drawn, and nothing of the animal reaches the square's border (it would be cut off).
+    const auto& px = img->frames[0];
+    int opaque = 0, border = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) {
+        if (px.at(x, y).a < 128) continue;
+        ++opaque;
+        if (x == 0 || y == 0 || x == 199 || y == 199) ++border;
+      }
+    EXPECT_GT(opaque, 2000);
+    EXPECT_EQ(border, 0);
+    EXPECT_TRUE(fs::exists(h.data / "coloring_animal/animals" / p->anim_name / (p->anim_name + "preview_img.png")));
+  }
+}
+
+TEST(Menu, PreviewWearsSavedPicturesWhereTheyExistAndDefaultsElsewhere) {
+  const fs::path data = test_support::scratch_dir("menu_dressing");
+  write_png(data / "images/bear/preview_head.png", 60, 50, {230, 10, 10, 255});
+  {
+    // The placement file in writable storage replaces the shipped one: start from the shipped entries.
+    engine::storage s(CZ_ASSETS_DIR, data);
+    engine::ini doc = engine::ini_load(s, game::PLACEMENT_FILE);
+    ASSERT_TRUE(doc.has_section("bear"));
+    doc.write_real("bear", "preview_head", 30);
+    doc.write_real("bear", "preview_offset_x_head", 5);
+    doc.write_real("bear", "preview_offset_y_head", -7);
+    ASSERT_TRUE(engine::ini_save(s, game::PLACEMENT_FILE, doc));
+  }
+  game_harness h(options("menu_dressing", data));
+  ASSERT_TRUE(wait_for_menu(h));
+  obj_quennet_preview_animal* bear = preview_of(h, "bear");
+  ASSERT_NE(bear, nullptr);
+
+  // The child's red head shows in the still picture.
+  const auto* still = h.gfx.image_get(bear->preview_img.image);
+  ASSERT_NE(still, nullptr);
+  int red = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const auto c = still->frames[0].at(x, y);
+      red += (c.a > 200 && c.r > 200 && c.g < 40 && c.b < 40) ? 1 : 0;
+    }
+  EXPECT_GT(red, 20);
+
+  bear->set_custom_anim("bear");
+  const auto parts = *game::get_parts_list("bear");
+  ASSERT_EQ(bear->spr_die_list.size(), parts.size());
+  ASSERT_TRUE(bear->image.rig);
+  const engine::rig& rig = *bear->image.rig;
+  const engine::ini shipped = engine::ini::parse(*engine::read_file_bounded(fs::path(CZ_ASSETS_DIR) / game::PLACEMENT_FILE, 1 << 20));
+  auto slot_pose = [&](const std::string& slot) -> const engine::rig_slot_pose* {
+    for (int i = 0; i < rig.slot_count(); ++i)
+      if (rig.data()->slots[static_cast<size_t>(i)].name == slot) return &rig.slot_pose(i);
+    return nullptr;
+  };
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const std::string& s = parts[k][0];
+    SCOPED_TRACE(s);
+    const auto* pic = h.gfx.image_get(bear->spr_die_list[k].image);
+    ASSERT_NE(pic, nullptr);
+    const auto* pose = slot_pose(s);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(pose->attachment_name, "attach_" + s);
+    ASSERT_TRUE(pose->attachment);
+    EXPECT_EQ(pose->attachment->image, bear->spr_die_list[k].image);
+    if (k == 0) {
+      EXPECT_EQ(pic->w(), 60);
+      EXPECT_EQ(pic->frames[0].at(30, 25), (engine::gfx::rgba8{230, 10, 10, 255}));
+      EXPECT_EQ(pose->attachment->x, 5);
+      EXPECT_EQ(pose->attachment->y, -7);
+      EXPECT_EQ(pose->attachment->rotation, 30);
+    } else {
+      engine::gfx::pixmap def;
+      ASSERT_TRUE(engine::gfx::png_load((fs::path(CZ_ASSETS_DIR) / "coloring_animal/animals/bear" /
+                                         ("preview_" + s + ".png")).string(), def));
+      EXPECT_EQ(pic->w(), def.w);
+      EXPECT_EQ(pic->h(), def.h);
+      EXPECT_EQ(pose->attachment->x, shipped.read_real("bear", "preview_offset_x_" + s, 0));
+      EXPECT_EQ(pose->attachment->rotation, shipped.read_real("bear", "preview_" + s, 0));
+    }
+    EXPECT_EQ(pic->xorig, pic->w() / 2.0f) << "part pictures are centred";
+  }
+  // Detail slots keep the rig's own art.
+  const auto* eye = slot_pose("eye1");
+  ASSERT_NE(eye, nullptr);
+  EXPECT_EQ(eye->attachment_name, "eye1");
+
+  // A picture saved in between is read afresh at the next dressing (a new cache name).
+  bear->release_dressing();
+  write_png(h.data / "images/bear/preview_head.png", 60, 50, {10, 10, 230, 255});
+  bear->set_custom_anim("bear");
+  const auto* again = h.gfx.image_get(bear->spr_die_list[0].image);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->frames[0].at(30, 25), (engine::gfx::rgba8{10, 10, 230, 255}));
+  bear->release_dressing();
+}
+
+TEST(Menu, TapOnANeverPaintedAnimalOpensTheColouringStageFrontPreviewWins) {
+  game_harness h(options("menu_tap"));
+  ASSERT_TRUE(wait_for_menu(h));
+  // The squares of bear (716, 216) and rabbit (567, 200) overlap here; rabbit comes later in the table.
+  tap(h, 640, 250);
+  EXPECT_EQ(h.g().coloring_animal, "rabbit");
+  EXPECT_EQ(h.g().source_from_coloring_frame, "repaint");
+  EXPECT_EQ(h.w.count<obj_quennet_sub_frame>(), 0);
+  EXPECT_EQ(h.g().room_next_, "rm_quennet");
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 10));
+}
+
+TEST(Menu, PaintedAnimalOpensThePopupATapOutsideClosesItAButtonGoesThrough) {
+  const fs::path data = test_support::scratch_dir("menu_popup");
+  fs::create_directories(data / "images/dog");
+  game_harness h(options("menu_popup", data));
+  ASSERT_TRUE(wait_for_menu(h));
+
+  tap(h, 799, 386);
+  EXPECT_EQ(h.g().coloring_animal, "dog");
+  ASSERT_EQ(h.w.count<obj_quennet_sub_frame>(), 1);
+  auto frame = h.w.first<obj_quennet_sub_frame>();
+  EXPECT_EQ(frame->depth, -6);
+  ASSERT_TRUE(frame->blur && frame->repaint && frame->play);
+  EXPECT_EQ(frame->blur->depth, -999);
+  EXPECT_EQ(frame->repaint->x, 512 - 180);
+  EXPECT_EQ(frame->play->x, 512 + 180);
+  for (auto p : h.w.all<obj_quennet_preview_animal>()) EXPECT_FALSE(p->mt_enable);
+  h.frames(1);
+
+  // A tap on an animal behind the blur is a tap outside the buttons: it only closes the pop-up.
+  tap(h, 269, 470);
+  EXPECT_EQ(h.g().coloring_animal, "dog");
+  h.frames(2);
+  EXPECT_EQ(h.w.count<obj_quennet_sub_frame>(), 0);
+  EXPECT_EQ(h.w.count<game::obj_blur>(), 0);
+  EXPECT_EQ(h.w.count<game::obj_btn_repaint>() + h.w.count<game::obj_btn_play>(), 0);
+  for (auto p : h.w.all<obj_quennet_preview_animal>()) EXPECT_TRUE(p->mt_enable);
+  EXPECT_EQ(h.w.room(), "rm_menu");
+  EXPECT_TRUE(h.g().room_next_.empty() || h.g().room_next_ == "rm_menu");
+
+  // Open again; the play button takes its tap, the pop-up stays, and the dance entry follows.
+  tap(h, 799, 386);
+  ASSERT_EQ(h.w.count<obj_quennet_sub_frame>(), 1);
+  tap(h, 512 + 180, 287.5);
+  h.frames(2);
+  EXPECT_EQ(h.w.count<obj_quennet_sub_frame>(), 1);
+  ASSERT_TRUE(h.until([&] { return h.g().room_next_ == "rm_quennet"; }, 20));
+  EXPECT_EQ(h.g().source_from_coloring_frame, "play_dance");
+}
+
+TEST(Menu, OneAnimalAliveAtATimeNeverTheSameTwiceInARow) {
+  game_harness h(options("menu_alive"));
+  ASSERT_TRUE(wait_for_menu(h));
+  auto ctr = h.w.first<obj_quennet_menu_ctr>();
+
+  // In real time: the first animal comes to life 2 seconds after the menu is built...
+  int frames = 0;
+  ASSERT_TRUE(h.until([&] {
+    ++frames;
+    return h.w.count<obj_quennet_preview_animal>() && preview_of(h, ctr->prev_animed_animal);
+  }, 200));
+  EXPECT_NEAR(frames, 120, 3);
+  obj_quennet_preview_animal* first = preview_of(h, ctr->prev_animed_animal);
+  EXPECT_TRUE(first->is_animated);
+  ASSERT_TRUE(first->image.rig);
+  EXPECT_EQ(first->image.rig->animation_name(), "final_idle");
+  EXPECT_EQ(first->image_xscale, first->xscale);
+  // ...lives at least 5 seconds, to the end of its loop, and the next one starts a second after.
+  frames = 0;
+  ASSERT_TRUE(h.until([&] { return ++frames, !first->is_animated; }, 1200));
+  EXPECT_GE(frames, 300);
+  EXPECT_EQ(first->image.sprite, first->preview_img.image);
+  EXPECT_EQ(first->image_xscale, 1);
+  EXPECT_TRUE(first->spr_die_list.empty());
+  const std::string first_name = first->anim_name;
+  frames = 0;
+  ASSERT_TRUE(h.until([&] { return ++frames, ctr->prev_animed_animal != first_name; }, 200));
+  EXPECT_NEAR(frames, 60, 3);
+
+  // Many turns in quick succession: never the same animal twice in a row, never two alive.
+  std::string last = ctr->prev_animed_animal;
+  for (int turn = 0; turn < 60; ++turn) {
+    obj_quennet_preview_animal* alive = preview_of(h, ctr->prev_animed_animal);
+    alive->flag_anim_end = true;
+    alive->on_animation_end();
+    ASSERT_FALSE(alive->is_animated);
+    ctr->bring_one_to_life();
+    EXPECT_NE(ctr->prev_animed_animal, last) << "turn " << turn;
+    last = ctr->prev_animed_animal;
+    int alive_now = 0;
+    for (auto p : h.w.all<obj_quennet_preview_animal>()) alive_now += p->is_animated ? 1 : 0;
+    EXPECT_EQ(alive_now, 1);
+  }
+}
+
+TEST(Menu, ImagesStayBoundedAcrossTwentyMenuEntries) {
+  game_harness h(options("menu_bounded"));
+  ASSERT_TRUE(wait_for_menu(h));
+  std::vector<size_t> images, rigs, cached;
+  for (int entry = 0; entry < 20; ++entry) {
+    auto ctr = h.w.first<obj_quennet_menu_ctr>();
+    // Three animals come to life and go back to their pictures in each entry.
+    for (int k = 0; k < 3; ++k) {
+      ctr->bring_one_to_life();
+      obj_quennet_preview_animal* p = preview_of(h, ctr->prev_animed_animal);
+      h.frames(2);
+      p->flag_anim_end = true;
+      p->on_animation_end();
+    }
+    h.frames(1);
+    images.push_back(renderer_images(h));
+    rigs.push_back(h.g().rigs.size());
+    cached.push_back(game::live_sprite_count(h.w));
+    game::room_goto_ext(h.w, "rm_menu", 0, true);
+    ASSERT_TRUE(wait_for_menu(h, ctr.id()));
+    h.frames(12);  // past the cross-fade
+  }
+  for (size_t i = 2; i < images.size(); ++i) {
+    EXPECT_LE(images[i], images[1]) << "entry " << i;
+    EXPECT_LE(rigs[i], rigs[1]) << "entry " << i;
+    EXPECT_LE(cached[i], cached[1]) << "entry " << i;
+  }
+}
+
+}  // namespace
