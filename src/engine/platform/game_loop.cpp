@@ -93,7 +93,8 @@ void game_loop::begin_draw() {
     gfx_.main_target_create(v.display_w, v.display_h);
   gfx_.set_world_view(v.x, v.y, v.w, v.h);
   if (gfx_.push_target(gfx_.main_target())) {
-    gfx_.clear(gfx::BLACK, 1);
+    const uint32_t c = world_.room_clear_colour();
+    gfx_.clear({static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 255}, 1);
     gfx_.pop_target();
   }
 }

@@ -212,6 +212,7 @@ void world::change_scene() {
   });
   sweep();
   room_ = target;
+  room_clear_colour_ = it->clear_colour;
   // Copies: a creation step may add or replace scenes.
   const scene_def scene = *it;
   if (scene.place) scene.place(*this);

@@ -57,6 +57,8 @@ struct scene_def {
   std::function<void(world&)> place;
   // The scene's creation step, run after the placed entities exist and before scene start.
   std::function<void(world&)> creation;
+  // The colour the frame is cleared to before anything draws (0xRRGGBB), as a scene's own backdrop.
+  uint32_t clear_colour = 0x000000;
 };
 
 class world {
@@ -114,6 +116,7 @@ class world {
   // Outside a frame (start-up) the change happens at the start of the next run_frame.
   void room_goto(const std::string& name);
   const std::string& room() const { return room_; }
+  uint32_t room_clear_colour() const { return room_clear_colour_; }
   const std::string& pending_room() const { return next_room_; }
   // Scene start is logged as "scene: NAME"; called after each change.
   std::function<void(const std::string&)> on_scene_started;
@@ -176,6 +179,7 @@ class world {
   uint64_t next_order_ = 0;
   std::vector<scene_def> scenes_;
   std::string room_;
+  uint32_t room_clear_colour_ = 0x000000;
   std::string next_room_;
   bool change_requested_ = false;
   uint64_t frame_ = 0;

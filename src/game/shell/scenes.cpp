@@ -6,6 +6,7 @@
 #include "engine/services/host.hpp"
 #include "engine/storage/storage.hpp"
 #include "game/canvas/catalogue.hpp"
+#include "game/canvas/obj_vemba_controller.hpp"
 #include "game/game.hpp"
 #include "game/globals.hpp"
 #include "game/menu/menu_scene.hpp"
@@ -17,6 +18,8 @@
 
 namespace game {
 namespace {
+
+constexpr uint32_t STAGE_BACKDROP = 0xDDEFF9;
 
 void add_scenes(engine::world& w) {
   using engine::world;
@@ -30,7 +33,8 @@ void add_scenes(engine::world& w) {
                  setup_view(wd);
                  create_menu(wd);
                }});
-  w.add_scene({"rm_quennet", nullptr, nullptr});
+  // The colouring stage stands on a pale sky, so the white part silhouettes and the painted animal read clearly.
+  w.add_scene({"rm_quennet", [](world& wd) { place_colouring_stage(wd); }, nullptr, STAGE_BACKDROP});
   w.add_scene({"rm_langSel", nullptr, [](world& wd) {
                  setup_view(wd);
                  set_metrica_flag(wd, "first_enter_lang");
