@@ -4,6 +4,7 @@
 #include "engine/gfx/blend.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/gfx/blend_kernels.hpp"
@@ -181,8 +182,8 @@ void over_premul_span(const uint16_t* src, uint8_t* dst, int n) {
 namespace {
 
 bool has_avx2() {
-  // A property of the machine, asked once.
-  static const bool has = __builtin_cpu_supports("avx2");
+  // A property of the machine, asked once. CZ_GFX_NO_AVX2=1 forces the SSE2 loops (to compare the two).
+  static const bool has = __builtin_cpu_supports("avx2") && !std::getenv("CZ_GFX_NO_AVX2");
   return has;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/gfx/blend_kernels.hpp"
@@ -183,6 +184,65 @@ struct pos_steps {
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define CZ_AVX2_PATH 1
+// Tint, keep colour <= alpha, then store or blend (normal) eight premultiplied pixels: v[0] = pixels 0–3,
+// v[1] = 4–7 of the group at i.
+__attribute__((target("avx2"), always_inline)) inline void emit8_avx2(__m256i v[2], bool tinted, __m256i m,
+                                                                     bool opaque, uint16_t* out, uint8_t* dst,
+                                                                     int i) {
+  const __m256i alpha_lanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  const __m256i one = _mm256_and_si256(alpha_lanes, _mm256_set1_epi16(int16_t(PM_ONE)));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i k32512 = _mm256_set1_epi16(32512), k32897 = _mm256_set1_epi16(int16_t(32897));
+  const __m256i k33025 = _mm256_set1_epi16(int16_t(33025)), k64 = _mm256_set1_epi16(64), k514 = _mm256_set1_epi16(514);
+  for (int k = 0; k < 2; ++k) {
+    __m256i& x = v[k];
+    if (tinted) x = _mm256_mulhi_epu16(x, m);
+    if (!opaque) {
+      __m256i av = _mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3));
+      av = _mm256_shufflehi_epi16(av, _MM_SHUFFLE(3, 3, 3, 3));
+      x = _mm256_min_epi16(x, av);
+    }
+  }
+  if (!dst) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4), v[0]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4 + 16), v[1]);
+  } else {
+    uint8_t* d = dst + size_t(i) * 4;
+    const __m256i a0 = _mm256_and_si256(v[0], alpha_lanes), a1 = _mm256_and_si256(v[1], alpha_lanes);
+    const bool all_opaque =
+        opaque || _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(a0, one), _mm256_cmpeq_epi16(a1, one))) == -1;
+    __m256i r0, r1;
+    if (all_opaque) {
+      r0 = _mm256_mulhi_epu16(_mm256_add_epi16(v[0], k64), k514);
+      r1 = _mm256_mulhi_epu16(_mm256_add_epi16(v[1], k64), k514);
+    } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_or_si256(a0, a1), zero)) == -1) {
+      return;
+    } else {
+      // Target pixels in the same quarter order as v: [0 1 | 2 3] and [4 5 | 6 7].
+      const __m256i dv = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)),
+                                                  _MM_SHUFFLE(3, 1, 2, 0));
+      __m256i res[2];
+      const __m256i dd[2] = {_mm256_unpacklo_epi8(dv, zero), _mm256_unpackhi_epi8(dv, zero)};
+      for (int k = 0; k < 2; ++k) {
+        const __m256i sv = v[k];
+        __m256i a = _mm256_shufflelo_epi16(sv, _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256i ia = _mm256_subs_epu16(k32512, a);
+        __m256i tt = _mm256_mulhi_epu16(_mm256_slli_epi16(dd[k], 8), _mm256_slli_epi16(ia, 1));
+        tt = _mm256_mulhi_epu16(tt, k32897);
+        __m256i aa = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 1), _mm256_slli_epi16(a, 1));
+        aa = _mm256_mulhi_epu16(aa, k33025);
+        const __m256i src = _mm256_or_si256(_mm256_andnot_si256(alpha_lanes, sv), _mm256_and_si256(alpha_lanes, aa));
+        res[k] = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(src, tt), k64), k514);
+      }
+      r0 = res[0];
+      r1 = res[1];
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0)));
+  }
+}
+
 // The same arithmetic as the four-pixel loop below, eight pixels at a time in 256-bit registers, for machines
 // that have AVX2 (checked at run time; the build itself targets any x86-64). Every helper is spelled out in the
 // body: a function without the target attribute cannot hold these instructions. Returns the pixels done.
@@ -202,11 +262,6 @@ __attribute__((target("avx2"))) static int bilinear8_avx2(const uint16_t* base, 
   const __m256i vstride = _mm256_set1_epi32(stride);
   const __m256i b255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256), half = _mm256_set1_epi32(8192);
   const __m256i m = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tint8)));
-  const __m256i alpha_lanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
-  const __m256i one = _mm256_and_si256(alpha_lanes, _mm256_set1_epi16(int16_t(PM_ONE)));
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i k32512 = _mm256_set1_epi16(32512), k32897 = _mm256_set1_epi16(int16_t(32897));
-  const __m256i k33025 = _mm256_set1_epi16(int16_t(33025)), k64 = _mm256_set1_epi16(64), k514 = _mm256_set1_epi16(514);
   alignas(32) int32_t idx[8];
   int i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -239,59 +294,40 @@ __attribute__((target("avx2"))) static int bilinear8_avx2(const uint16_t* base, 
     // packs works per 128-bit lane: reorder the 64-bit quarters back to pixel order.
     __m256i v[2] = {_mm256_permute4x64_epi64(_mm256_packs_epi32(acc[0], acc[1]), _MM_SHUFFLE(3, 1, 2, 0)),
                     _mm256_permute4x64_epi64(_mm256_packs_epi32(acc[2], acc[3]), _MM_SHUFFLE(3, 1, 2, 0))};
-    for (__m256i& x : v) {
-      if (tinted) x = _mm256_mulhi_epu16(x, m);
-      if (!opaque) {
-        __m256i av = _mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3));
-        av = _mm256_shufflehi_epi16(av, _MM_SHUFFLE(3, 3, 3, 3));
-        x = _mm256_min_epi16(x, av);
-      }
+    emit8_avx2(v, tinted, m, opaque, out, dst, i);
+  }
+  return i;
+}
+
+// The horizontal pass of sample_bilinear_row eight pixels at a time (see bilinear8_avx2). Returns pixels done.
+__attribute__((target("avx2"))) static int row8_avx2(const uint16_t* sc, const int32_t* off, const uint32_t* wt, int n,
+                                                     const uint16_t* tint8, bool tinted, bool opaque, uint16_t* out,
+                                                     uint8_t* dst) {
+  const __m256i m = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tint8)));
+  const __m256i half = _mm256_set1_epi32(128);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i w8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wt + i));
+    __m256i acc[4];
+    for (int j = 0; j < 4; ++j) {
+      const int k = i + 2 * j;
+      const __m256i p = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sc + off[k]))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(sc + off[k + 1])), 1);
+      const __m256i pairs = _mm256_unpacklo_epi16(p, _mm256_srli_si256(p, 8));
+      const __m256i sel = _mm256_setr_epi32(2 * j, 2 * j, 2 * j, 2 * j, 2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j + 1);
+      acc[j] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, _mm256_permutevar8x32_epi32(w8, sel)), half), 8);
     }
-    if (!dst) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4), v[0]);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4 + 16), v[1]);
-    } else {
-      uint8_t* d = dst + size_t(i) * 4;
-      const __m256i a0 = _mm256_and_si256(v[0], alpha_lanes), a1 = _mm256_and_si256(v[1], alpha_lanes);
-      const bool all_opaque =
-          opaque || _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(a0, one), _mm256_cmpeq_epi16(a1, one))) == -1;
-      __m256i r0, r1;
-      if (all_opaque) {
-        r0 = _mm256_mulhi_epu16(_mm256_add_epi16(v[0], k64), k514);
-        r1 = _mm256_mulhi_epu16(_mm256_add_epi16(v[1], k64), k514);
-      } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_or_si256(a0, a1), zero)) == -1) {
-        continue;
-      } else {
-        // Target pixels in the same quarter order as v: [0 1 | 2 3] and [4 5 | 6 7].
-        const __m256i dv = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)),
-                                                    _MM_SHUFFLE(3, 1, 2, 0));
-        __m256i res[2];
-        const __m256i dd[2] = {_mm256_unpacklo_epi8(dv, zero), _mm256_unpackhi_epi8(dv, zero)};
-        for (int k = 0; k < 2; ++k) {
-          const __m256i sv = v[k];
-          __m256i a = _mm256_shufflelo_epi16(sv, _MM_SHUFFLE(3, 3, 3, 3));
-          a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
-          const __m256i ia = _mm256_subs_epu16(k32512, a);
-          __m256i tt = _mm256_mulhi_epu16(_mm256_slli_epi16(dd[k], 8), _mm256_slli_epi16(ia, 1));
-          tt = _mm256_mulhi_epu16(tt, k32897);
-          __m256i aa = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 1), _mm256_slli_epi16(a, 1));
-          aa = _mm256_mulhi_epu16(aa, k33025);
-          const __m256i src = _mm256_or_si256(_mm256_andnot_si256(alpha_lanes, sv), _mm256_and_si256(alpha_lanes, aa));
-          res[k] = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(src, tt), k64), k514);
-        }
-        r0 = res[0];
-        r1 = res[1];
-      }
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
-                          _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0)));
-    }
+    __m256i v[2] = {_mm256_permute4x64_epi64(_mm256_packs_epi32(acc[0], acc[1]), _MM_SHUFFLE(3, 1, 2, 0)),
+                    _mm256_permute4x64_epi64(_mm256_packs_epi32(acc[2], acc[3]), _MM_SHUFFLE(3, 1, 2, 0))};
+    emit8_avx2(v, tinted, m, opaque, out, dst, i);
   }
   return i;
 }
 
 bool cpu_has_avx2() {
-  // A property of the machine, not program state: asked once.
-  static const bool has = __builtin_cpu_supports("avx2");
+  // A property of the machine, asked once. CZ_GFX_NO_AVX2=1 forces the SSE2 loops (to compare the two).
+  static const bool has = __builtin_cpu_supports("avx2") && !std::getenv("CZ_GFX_NO_AVX2");
   return has;
 }
 #endif
@@ -473,6 +509,12 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
   const bool tinted = !tint.identity;
   const sink out_to{out, dst, opaque};
   int i = 0;
+#if defined(CZ_AVX2_PATH)
+  if (n >= 8 && cpu_has_avx2()) {
+    const uint16_t t8[8] = {tint.m[0], tint.m[1], tint.m[2], tint.m[3], tint.m[0], tint.m[1], tint.m[2], tint.m[3]};
+    i = row8_avx2(sc, off, wt, n, t8, tinted, opaque, out, dst);
+  }
+#endif
   for (; i + 4 <= n; i += 4)
     out_to.four(i, finish2(_mm_packs_epi32(one(i), one(i + 1)), tinted, m, opaque),
                 finish2(_mm_packs_epi32(one(i + 2), one(i + 3)), tinted, m, opaque));
