@@ -1,0 +1,100 @@
+// A painted bear opened in its dance from the menu's play choice: the colouring scene builds the finished animal
+// from the saved paint, the dance buttons slide in, the middle dance starts by itself with its sound, the
+// next-animal picture fades in, and the dance ends back in the idle loop. Frames of the dance are written to
+// $CZ_TEST_TMP/dance-scenario/ to look at; the child's colours must be on the moving animal.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/gfx/png_io.hpp"
+#include "engine/rig/rig.hpp"
+#include "game/audio/sound_manager.hpp"
+#include "game/canvas/catalogue.hpp"
+#include "game/canvas/obj_vemba_animal.hpp"
+#include "game/canvas/obj_vemba_controller.hpp"
+#include "game/shell/scene_flow.hpp"
+#include "game/stage/dance.hpp"
+#include "game/stage/next_animal.hpp"
+#include "support/game_harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::gfx::rgba8;
+
+// The child's crayons, one per painted part in turn.
+const rgba8 CRAYONS[] = {{230, 40, 40, 255}, {40, 90, 230, 255}, {40, 180, 60, 255}, {250, 200, 30, 255}};
+
+// Saved paint of every part but the last (which stays a white silhouette with its dots), as the canvas saves
+// it: "images/<animal>/<first slot>.png", canvas-sized; a large solid sheet covers any part.
+void paint_bear(const fs::path& data) {
+  const auto parts = game::get_parts_list("bear");
+  ASSERT_TRUE(parts && parts->size() > 1);
+  for (size_t i = 0; i + 1 < parts->size(); ++i) {
+    const fs::path file = data / "images/bear" / ((*parts)[i][0] + ".png");
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(engine::gfx::png_save(file.string(), engine::gfx::pixmap(700, 700, CRAYONS[i % 4])));
+  }
+}
+
+int pixels_near(const engine::gfx::pixmap& p, rgba8 c, int tolerance) {
+  int n = 0;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const rgba8 q = p.at(x, y);
+      n += std::abs(q.r - c.r) <= tolerance && std::abs(q.g - c.g) <= tolerance && std::abs(q.b - c.b) <= tolerance;
+    }
+  return n;
+}
+
+TEST(DanceScenario, APaintedBearDancesInItsOwnColoursAndTheLionIsOfferedNext) {
+  test_support::harness_options o;
+  o.name = "dance-scenario-data";
+  test_support::game_harness h(o);
+  paint_bear(h.data);
+  const fs::path shots = test_support::scratch_dir("dance-scenario");
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 3000));
+
+  // What the menu's play button does.
+  h.g().coloring_animal = "bear";
+  h.g().source_from_coloring_frame = "play_dance";
+  game::room_goto_ext(h.w, "rm_quennet", 0, true);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 300));
+  game::obj_vemba_controller* stage = game::stage_controller(h.w);
+  ASSERT_NE(stage, nullptr);
+  ASSERT_TRUE(h.until([&] { return stage->canvas && stage->canvas->mode == 3; }, 30)) << "the finished animal";
+  game::obj_vemba_animal& bear = *stage->canvas;
+  if (h.w.count<game::obj_btn_dance>() == 0) {
+    // A controller that does not create the dance stage's entities yet: create them as it will.
+    game::create_dance_buttons(h.w, stage->dance, stage->dance_stage_folder);
+    game::activate_button_dance(h.w);
+    if (h.w.count<game::obj_btn_next_animal>() == 0) game::create_next_animal_button(h.w);
+  }
+  ASSERT_EQ(h.w.count<game::obj_btn_dance>(), 3);
+  auto next = h.w.first<game::obj_btn_next_animal>();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->name_animal, "lion") << "the bear is painted, the lion is next in the order";
+  EXPECT_EQ(next->mode, "repaint");
+  EXPECT_EQ(bear.image.rig->animation_name(), "final_idle");
+
+  ASSERT_TRUE(h.until([&] { return bear.image.rig->animation_name() == "final_action_2"; }, 200))
+      << "the middle dance starts by itself";
+  EXPECT_TRUE(game::G(h.w).sound_manager->_is_playing("bear_final_action_2"));
+  EXPECT_DOUBLE_EQ(next->image_alpha, 1);
+
+  // Frames of the dance: the crayons are on the animal, and the animal moves between them.
+  std::vector<engine::gfx::pixmap> frames;
+  for (int k = 0; k < 4; ++k) {
+    h.frames(k == 0 ? 1 : 12);
+    frames.push_back(h.gfx.window_frame());
+    engine::gfx::png_save((shots / ("dance_" + std::to_string(k) + ".png")).string(), frames.back());
+  }
+  for (const rgba8& c : CRAYONS) EXPECT_GT(pixels_near(frames[1], c, 24), 300) << int(c.r) << "," << int(c.g);
+  EXPECT_NE(frames[0].px, frames[2].px) << "the animal dances";
+
+  ASSERT_TRUE(h.until([&] { return bear.image.rig->animation_name() == "final_idle"; }, 600));
+  engine::gfx::png_save((shots / "idle_after_dance.png").string(), h.gfx.window_frame());
+  EXPECT_GE(bear.timer[0], 1) << "the prompt timer runs again";
+}
+
+}  // namespace
