@@ -299,32 +299,6 @@ __attribute__((target("avx2"))) static int bilinear8_avx2(const uint16_t* base, 
   return i;
 }
 
-// The horizontal pass of sample_bilinear_row eight pixels at a time (see bilinear8_avx2). Returns pixels done.
-__attribute__((target("avx2"))) static int row8_avx2(const uint16_t* sc, const int32_t* off, const uint32_t* wt, int n,
-                                                     const uint16_t* tint8, bool tinted, bool opaque, uint16_t* out,
-                                                     uint8_t* dst) {
-  const __m256i m = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tint8)));
-  const __m256i half = _mm256_set1_epi32(128);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i w8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wt + i));
-    __m256i acc[4];
-    for (int j = 0; j < 4; ++j) {
-      const int k = i + 2 * j;
-      const __m256i p = _mm256_inserti128_si256(
-          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sc + off[k]))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(sc + off[k + 1])), 1);
-      const __m256i pairs = _mm256_unpacklo_epi16(p, _mm256_srli_si256(p, 8));
-      const __m256i sel = _mm256_setr_epi32(2 * j, 2 * j, 2 * j, 2 * j, 2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j + 1);
-      acc[j] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, _mm256_permutevar8x32_epi32(w8, sel)), half), 8);
-    }
-    __m256i v[2] = {_mm256_permute4x64_epi64(_mm256_packs_epi32(acc[0], acc[1]), _MM_SHUFFLE(3, 1, 2, 0)),
-                    _mm256_permute4x64_epi64(_mm256_packs_epi32(acc[2], acc[3]), _MM_SHUFFLE(3, 1, 2, 0))};
-    emit8_avx2(v, tinted, m, opaque, out, dst, i);
-  }
-  return i;
-}
-
 bool cpu_has_avx2() {
   // A property of the machine, asked once. CZ_GFX_NO_AVX2=1 forces the SSE2 loops (to compare the two).
   static const bool has = __builtin_cpu_supports("avx2") && !std::getenv("CZ_GFX_NO_AVX2");
@@ -509,12 +483,7 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
   const bool tinted = !tint.identity;
   const sink out_to{out, dst, opaque};
   int i = 0;
-#if defined(CZ_AVX2_PATH)
-  if (n >= 8 && cpu_has_avx2()) {
-    const uint16_t t8[8] = {tint.m[0], tint.m[1], tint.m[2], tint.m[3], tint.m[0], tint.m[1], tint.m[2], tint.m[3]};
-    i = row8_avx2(sc, off, wt, n, t8, tinted, opaque, out, dst);
-  }
-#endif
+  // (An eight-pixel AVX2 form of this loop measured slower than this one: its gathers need more shuffles.)
   for (; i + 4 <= n; i += 4)
     out_to.four(i, finish2(_mm_packs_epi32(one(i), one(i + 1)), tinted, m, opaque),
                 finish2(_mm_packs_epi32(one(i + 2), one(i + 3)), tinted, m, opaque));
