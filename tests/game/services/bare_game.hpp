@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/mixer.hpp"
 #include "engine/gfx/renderer.hpp"
 #include "engine/runtime/log.hpp"
 #include "engine/runtime/world.hpp"
@@ -71,6 +72,8 @@ class bare_game {
     w.ctx().store = &store;
     w.ctx().gfx = &gfx;
     w.ctx().text = &text;
+    w.ctx().audio = &mixer;
+    mixer.set_recording(true);
     w.ctx().services = &services;
     auto g = std::make_shared<game::game_globals>();
     w.set_game(g);
@@ -143,6 +146,7 @@ class bare_game {
   engine::storage store;
   engine::gfx::renderer gfx;
   engine::text::text_renderer text;
+  engine::audio::mixer mixer;
   std::shared_ptr<recording_opener> opener;
   engine::world w;
   engine::services::host services;

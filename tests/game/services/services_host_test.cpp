@@ -9,7 +9,9 @@
 #include "game/dialogs/open_dialog.hpp"
 #include "game/services/bare_game.hpp"
 #include "game/services/services_host.hpp"
+#include "game/shell/sound_calls.hpp"
 #include "game/shell/stores.hpp"
+#include "game/audio/sound_manager.hpp"
 
 namespace {
 
@@ -395,6 +397,57 @@ TEST(SharedTexts, TheHostReleasesItsImagesWhenItEnds) {
   host->instance_destroy();
   for (int id : made)
     if (id >= 0) EXPECT_FALSE(b.gfx.image_exists(id));
+}
+
+}  // namespace
+
+namespace {
+
+// --- menu music ----------------------------------------------------------------------------------------------------
+
+bool menu_music_playing(bare_game& b) { return b.g().sound_manager->_is_playing("snd_menu_bg"); }
+
+TEST(MenuMusic, PlaysLoopingAtEveryMenuStartAndStopsElsewhere) {
+  bare_game b({.name = "music"});
+  auto host = start_host(b);
+  game::create_sound_manager(b.w);
+  ASSERT_TRUE(b.g().sound_manager);
+  b.go("rm_free_res");
+  EXPECT_FALSE(menu_music_playing(b));
+  b.go("rm_menu");
+  ASSERT_TRUE(menu_music_playing(b));
+  const auto& rec = b.mixer.recorded();
+  ASSERT_FALSE(rec.empty());
+  EXPECT_EQ(rec.back().name, "snd_menu_bg");
+  EXPECT_TRUE(rec.back().loop);
+  b.go("rm_free_res");
+  b.go("rm_quennet");
+  EXPECT_FALSE(menu_music_playing(b));
+  b.go("rm_free_res");
+  b.go("rm_menu");
+  EXPECT_TRUE(menu_music_playing(b));
+}
+
+TEST(MenuMusic, StoppedOutsideTheMenuEvenWhereMarkedToSurvive) {
+  bare_game b({.name = "music_kept"});
+  start_host(b);
+  game::create_sound_manager(b.w);
+  b.g().sound_manager->persistent_sound_map["snd_menu_bg"] = game::sound_persistence{true, {}};
+  b.go("rm_menu");
+  ASSERT_TRUE(menu_music_playing(b));
+  b.go("rm_free_res");
+  EXPECT_TRUE(menu_music_playing(b)) << "the release scene is not a scene to stop the music in";
+  b.go("rm_quennet");
+  EXPECT_FALSE(menu_music_playing(b));
+}
+
+TEST(MenuMusic, NotStartedWithMusicOff) {
+  bare_game b({.name = "music_off"});
+  b.g().music = false;
+  start_host(b);
+  game::create_sound_manager(b.w);
+  b.go("rm_menu");
+  EXPECT_FALSE(menu_music_playing(b));
 }
 
 }  // namespace
