@@ -81,13 +81,19 @@ void obj_scroll_width::on_step() {
   current_scroll = width_curve.evaluate(2, pos);
   if (indicator) indicator->depth = depth;
 
-  if (!is_animation_fall || move_curve.curv_pos >= 1) return;
+  if (!is_animation_fall) return;
   if (!fall_started) {
     // Off from where the knob stands now, so the knob does not jump back to where the stage began.
     fall_started = true;
     motion.st[0] = motion.tr[0] = x;
   }
-  move_by_curve(*this, move_curve, motion.st, motion.tr, {3, 3});
+  if (move_curve.curv_pos < 1) {
+    move_by_curve(*this, move_curve, motion.st, motion.tr, {3, 3});
+  } else {
+    // The curve is done: rest exactly at its end.
+    x = motion.tr[0];
+    y = motion.tr[1];
+  }
   for (auto& b : carried)
     if (b) b->y = y + b->point_link_y;
 }

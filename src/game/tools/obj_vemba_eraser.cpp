@@ -51,7 +51,12 @@ void obj_vemba_eraser::on_step() {
     start_move_by_curve_custom(*this, motion, move_curve, 2, {xstart, G(*this).view_y + G(*this).game_height + 100});
     motion.st = {xstart, ystart};
   }
-  if (move_curve.curv_pos < 1) move_by_curve(*this, move_curve, motion.st, motion.tr, {3, 3});
+  if (move_curve.curv_pos < 1) {
+    move_by_curve(*this, move_curve, motion.st, motion.tr, {3, 3});
+  } else {
+    x = motion.tr[0];
+    y = motion.tr[1];
+  }
 }
 
 }  // namespace game

@@ -73,6 +73,8 @@ void obj_vemba_right_side::on_step() {
     move_by_curve(*this, move_curve, motion.st, motion.tr, {1, 1});
     return;
   }
+  x = motion.tr[0];
+  y = motion.tr[1];
   const game_globals& g = G(wd);
   stage_activate_button_dance(wd);
   stage_place_next_animal_button(wd, g.view_x + g.game_width - 100, g.view_y + g.game_height - 100, -100);
