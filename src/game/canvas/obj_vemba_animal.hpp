@@ -1,0 +1,165 @@
+// The canvas of the colouring stage, obj_vemba_animal: at once the animal's rig and the paintable picture of the
+// part in front of the child. It zooms the rig onto the part, shows a white silhouette with trace dots over which
+// the paint (surf_mask) is laid, clipped to the silhouette, and turns touches into stamps of the current tool.
+// Index of the files: obj_vemba_animal.cpp (set-up, prepare_part, motion, touches, composition, drawing, timers),
+// canvas_paint.cpp (the stroke, tool blends, checkpoint, restore_canvas, progress rule),
+// canvas_commit.cpp (commit_part, saved images and placement file, load_mask_sprite),
+// canvas_dots.cpp (get_trackdots, the dots image, the silhouette).
+// Canvas coordinates are pixels of the part image as the atlas stores it; a part stored turned (part_angle 270)
+// is painted in that orientation and drawn turned back on screen.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/gfx/blend.hpp"
+#include "engine/runtime/path.hpp"
+#include "game/globals.hpp"
+#include "game/shell/hooks.hpp"
+#include "game/shell/touch_pool.hpp"
+#include "game/tools/stage_ports.hpp"
+
+namespace engine {
+class rig;
+}
+
+namespace game {
+
+class obj_vemba_color_brush;
+class obj_vemba_controller;
+
+// One trace dot of a part: canvas position and whether paint has covered it.
+struct trace_dot {
+  int x = 0, y = 0;
+  bool painted = false;
+};
+using trace_dot_list = std::vector<trace_dot>;
+
+// One stamp of the stroke log, enough to make it again exactly.
+struct pbu_entry {
+  sprite_ref finger_spr;
+  std::string type_brush;
+  int color_brush = 0xFFFFFF;  // 0xRRGGBB, after the rainbow step
+  double scroll = 1;
+  double pos_x = 0, pos_y = 0;
+  sprite_ref pattern;
+};
+
+// The dots of a part from the committed table: one fresh list per call, every flag false; empty for an unknown
+// animal or a slot that is not a part's first slot.
+trace_dot_list get_trackdots(const std::string& animal, const std::string& slot);
+
+// Hue h on the game's 0..255 scale, full saturation and value, as 0xRRGGBB.
+int hue_colour(int h);
+
+class obj_vemba_animal : public mtObj, public hook_target, public tools_canvas_port {
+ public:
+  static constexpr int CHECKPOINT_ENTRIES = 200;
+
+  std::string animal_name;
+  int mode = 1;  // 0 painting, 1 moving or preparing, 2 progress animation, 3 dancing
+  int cur_part = 0;
+  bool pressed = false;
+  std::string part_bone;
+  double part_x = 0, part_y = 0, part_rotation = 0;
+  double part_angle = 0;
+  sprite_ref spr_vemba_part;
+  std::vector<std::string> part_arr_slots;
+  std::vector<std::optional<std::string>> part_arr_attchs;
+  int ws = 0, hs = 0;
+  double scale_start = 1, scale_end = 1, scale_final = 1, prev_scale = 1;
+  double scppx = 0, scppy = 0;
+  double scax = 0, scay = 0;
+  engine::path path_oco, path_pp;
+  double oco_speed = 0;
+  double brush_x = 0, brush_y = 0;
+  double prev_x = -1, prev_y = -1;
+  std::vector<trace_dot_list> lst_trackdots;
+  int full_progress = 0;
+  int surf_mask = -1, surf_part = -1;  // render targets
+  int spr_siluet = -1, spr_trackdots = -1;  // images the canvas owns
+  int brush_color = 0x0000FF;
+  sprite_ref spr_finger;
+  engine::handle<obj_vemba_color_brush> active_element;
+  int rainbow_counter = 0;
+  std::vector<pbu_entry> arr_pbu;
+  int saved_sprite = -1;  // checkpoint image of surf_mask
+  std::vector<int> part_arr_sprites;
+  std::map<std::string, int> map_attach_sprites;
+  int ska_uid = 0;
+  std::vector<std::string> animation;
+  std::vector<std::string> dance;
+  bool prompt_active = true;
+  bool adding_animal = false;
+  // Which path the entity moves along now (the scale follows its position).
+  bool on_pan = false;
+  sprite_ref spr_vemba_brush, spr_vemba_eraser, spr_vemba_dot;
+
+  void on_create() override;
+  void on_destroy() override;
+  void on_end_step() override;
+  void on_path_end() override;
+  void on_animation_end() override;
+  void on_timer(int n) override;
+  void on_draw() override;
+  void on_press() override;
+  void on_release() override { on_release_anywhere(); }
+  void on_release_anywhere() override;
+  bool mt_hit(double px, double py) const override;
+
+  // hooks: 0 prepare_part, 1 commit_part, 2 restore_canvas, 3 record_trace_dots
+  void run_hook(int n) override;
+  void prepare_part();
+  void commit_part();
+  void restore_canvas() override;
+
+  engine::rig* rig() const;
+  void set_scale(double s) { image_xscale = image_yscale = s; }
+  // A world point to canvas coordinates by the part's placement on screen.
+  void to_canvas(double tx, double ty, double& cx, double& cy) const;
+  // One stroke step of the frame (runs only when a stroke may paint).
+  void stroke();
+  // The next-part button's opening rule over the current part's dots.
+  void apply_next_button_rule();
+  void take_checkpoint_if_due();
+  void compose_part();
+  void drawing_pattern(double x, double y, sprite_ref pattern);
+  void random_full_fill();
+  // One stamp into surf_mask (already the current target) with the tool's blend; what the live stroke and the
+  // replay share.
+  void stamp(const pbu_entry& e);
+  trace_dot_list* current_dots();
+  int create_siluet_sprite(int image);
+  int create_trackdots_sprite(int image, const trace_dot_list& dots);
+  sprite_ref load_mask_sprite(const std::string& animal, const std::string& slot, int uid);
+  void clear_stroke_log();
+
+  // tools_canvas_port
+  void tools_set_active_element(obj_vemba_color_brush* item) override;
+  void tools_set_brush_color(int colour) override { brush_color = colour; }
+  bool tools_to_canvas(double wx, double wy, double& cx, double& cy) const override;
+  void tools_log_sticker(sprite_ref image, double scroll, double cx, double cy, sprite_ref pattern) override;
+  int tools_mark_dots(double cx, double cy, double radius) override;
+  void tools_apply_next_button_rule() override { apply_next_button_rule(); }
+  int tools_surf_mask() const override;
+
+ private:
+  void zoom_ended();
+  void home_reached();
+  void save_part_files(int paint, int preview);
+  bool shown_animation_end_ = false;
+};
+
+// The blend of a tool ("bucket" and "sticker" draw normally).
+engine::gfx::blend_mode tool_blend(const std::string& tool);
+// The clipping blend: colour laid over, alpha kept that of the destination.
+inline constexpr engine::gfx::blend_mode CLIP_BLEND{engine::gfx::blend_factor::src_alpha,
+                                                    engine::gfx::blend_factor::inv_src_alpha,
+                                                    engine::gfx::blend_factor::zero, engine::gfx::blend_factor::one};
+
+// Registers the canvas's shaders (shd_brush_tex) unless they are there.
+void register_canvas_shaders(engine::world& w);
+
+}  // namespace game

@@ -1,0 +1,79 @@
+// The colouring stage's controller obj_vemba_controller: stands in rm_quennet at the animal's home point, reads
+// the animal's parts, zooms and slot table, creates the canvas and the stage controls, steps the canvas from part
+// to part (show_current_part) and at the end builds the painted animal on the rig (build_finished_animal).
+// Not here: the canvas itself (obj_vemba_animal.hpp), the part buttons (stage/part_buttons.hpp), the tool panel.
+// Draws nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/runtime/entity.hpp"
+#include "game/canvas/catalogue.hpp"
+#include "game/canvas/rig_data.hpp"
+#include "game/shell/hooks.hpp"
+#include "game/tools/stage_ports.hpp"
+
+namespace game {
+
+class obj_vemba_animal;
+
+// Where the animal stands at rest in the colouring scene: left of the tool bar, below the controls.
+inline constexpr double STAGE_HOME_X = 470;
+inline constexpr double STAGE_HOME_Y = 320;
+
+// ls_slot_data, spr_vemba_part and part_angle come with the rig-data reader the controller is.
+class obj_vemba_controller : public engine::entity,
+                             public rig_data_reader,
+                             public hook_target,
+                             public tools_controller_port {
+ public:
+  std::string animal_name;
+  parts_list arr_slots;
+  std::vector<double> arr_parts_zoom;
+  std::string repaint_stage_folder = "coloring_animal/repaint_stage/";
+  std::string dance_stage_folder = "coloring_animal/dance_stage/";
+  std::string brushes_folder = "coloring_animal/repaint_stage/brushes/";
+  int cur_part = 0;
+  int max_part = 0;
+  double scale_final = 0;
+  bool level_ended = false;
+  std::vector<std::string> dance;
+  int debug_type_brush = 0;
+  engine::handle<obj_vemba_animal> canvas;
+  // The dance buttons belong to the dance stage; until they stand, this says whether they were shown.
+  bool dance_buttons_shown = false;
+
+  void on_create() override;
+  void on_timer(int n) override;
+  void on_scene_end() override;
+  void on_draw() override {}
+  void on_key_press(const std::string& key) override;
+
+  // hooks: 0 show_current_part, 1 finish_coloring, 2 build_finished_animal
+  void run_hook(int n) override;
+  void show_current_part();
+  void finish_coloring();
+  void build_finished_animal();
+  void activate_button_dance() override;
+  // True while any dance button is still hidden (the progress animations then lead on to the next part).
+  bool any_dance_button_hidden() const { return !dance_buttons_shown; }
+  int part_count() const { return static_cast<int>(arr_slots.size()); }
+
+  // tools_controller_port
+  bool tools_level_ended() const override { return level_ended; }
+  std::string tools_repaint_stage_folder() const override { return repaint_stage_folder; }
+  void tools_place_next_animal_button(double x, double y, double depth) override;
+
+ private:
+  void create_canvas_for_repaint();
+  void create_stage_controls();
+  const slot_record* first_record(const std::string& slot) const;
+};
+
+// The controller of the running stage, or null.
+obj_vemba_controller* stage_controller(const engine::world& w);
+// Places the controller in the colouring scene (the scene's placement step).
+void place_colouring_stage(engine::world& w);
+
+}  // namespace game

@@ -1,0 +1,163 @@
+// Committing parts: the attachment that replaces the part's art, the saved paint and preview images, the
+// placement entries, stepping back to a committed part, and load_mask_sprite.
+#include "engine/gfx/png_io.hpp"
+#include "engine/storage/ini.hpp"
+#include "stage_fixture.hpp"
+
+namespace stage_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+engine::gfx::pixmap read_png(const fs::path& p) {
+  engine::gfx::pixmap out;
+  engine::gfx::png_load(p.string(), out);
+  return out;
+}
+
+std::string current_attachment(obj_vemba_animal* c, const std::string& slot) {
+  engine::rig* r = c->rig();
+  for (int i = 0; i < r->slot_count(); ++i)
+    if (r->data()->slots[static_cast<size_t>(i)].name == slot) return r->slot_pose(i).attachment_name;
+  return "?";
+}
+
+void paint_some(stage& s, int colour) {
+  double u, v;
+  ASSERT_TRUE(s.opaque_point(u, v));
+  s.use_tool("felt_tip", colour);
+  s.down_canvas(u, v);
+  s.h.frames(1);
+  s.move_canvas(u + 12, v + 6);
+  s.h.frames(1);
+  s.up();
+}
+
+TEST(Commit, SamePartTwiceReplacesAttachmentImageAndFiles) {
+  stage s("seal", "commit_twice");
+  auto* c = s.canvas();
+  const std::string slot = c->part_arr_slots[0];
+  paint_some(s, 0xFF0000);
+  c->commit_part();
+  const std::string first_name = current_attachment(c, slot);
+  EXPECT_EQ(first_name.rfind("custom_", 0), 0u) << first_name;
+  ASSERT_EQ(c->map_attach_sprites.size(), 1u);
+  const int first_image = c->map_attach_sprites.begin()->second;
+  const fs::path paint = s.h.data / "images" / "seal" / (slot + ".png");
+  const fs::path preview = s.h.data / "images" / "seal" / ("preview_" + slot + ".png");
+  ASSERT_TRUE(fs::exists(paint));
+  ASSERT_TRUE(fs::exists(preview));
+  EXPECT_TRUE(s.next()->locked);
+  EXPECT_TRUE(s.next()->blocked_transition);
+  EXPECT_TRUE(s.prev()->locked);
+  EXPECT_EQ(c->mode, 1);
+
+  c->mode = 0;
+  paint_some(s, 0x00FF00);
+  s.h.frames(1);
+  c->commit_part();
+  const std::string second_name = current_attachment(c, slot);
+  EXPECT_NE(second_name, first_name);
+  EXPECT_FALSE(s.gfx().image_exists(first_image)) << "the first committed image is released";
+  EXPECT_TRUE(s.gfx().image_exists(c->map_attach_sprites.begin()->second));
+  EXPECT_EQ(c->part_arr_sprites.size(), 1u);
+  // The files hold the second painting now: green paint somewhere, and the preview matches the attachment.
+  const auto saved = read_png(paint);
+  bool green = false;
+  for (size_t i = 0; i + 3 < saved.px.size(); i += 4)
+    green |= saved.px[i + 3] > 200 && saved.px[i + 1] > 200 && saved.px[i] < 60;
+  EXPECT_TRUE(green);
+  const auto saved_preview = read_png(preview);
+  const auto* attached = s.gfx().image_get(c->map_attach_sprites.begin()->second);
+  ASSERT_NE(attached, nullptr);
+  EXPECT_EQ(saved_preview.px, attached->frames[0].px);
+}
+
+TEST(Commit, OnlyErasedPartSavesTransparentImage) {
+  stage s("seal", "commit_erased");
+  auto* c = s.canvas();
+  double u, v;
+  ASSERT_TRUE(s.opaque_point(u, v));
+  s.use_tool("eraser", 0xFF0000);
+  s.down_canvas(u, v);
+  s.h.frames(1);
+  s.up();
+  c->commit_part();
+  const fs::path paint = s.h.data / "images" / "seal" / (c->part_arr_slots[0] + ".png");
+  const auto img = read_png(paint);
+  ASSERT_EQ(img.w, c->ws);
+  ASSERT_EQ(img.h, c->hs);
+  for (size_t i = 3; i < img.px.size(); i += 4) ASSERT_EQ(img.px[i], 0) << "pixel " << i / 4;
+  EXPECT_TRUE(fs::is_directory(s.h.data / "images" / "seal"));
+}
+
+TEST(Commit, RotatedPartPlacementHolds270PlusRotation) {
+  stage s("bear", "commit_rotated");
+  auto* c = s.canvas();
+  while (static_cast<int>(c->lst_trackdots.size()) < 6) c->lst_trackdots.emplace_back();
+  s.ctr()->cur_part = 6;
+  s.ctr()->show_current_part();
+  ASSERT_TRUE(s.wait_painting());
+  ASSERT_EQ(c->part_angle, 270);
+  paint_some(s, 0x336699);
+  c->commit_part();
+  const engine::ini doc = engine::ini_load(s.h.store, "coloring_animal/attachment_rotation.ini");
+  const std::string slot = c->part_arr_slots[0];
+  EXPECT_DOUBLE_EQ(doc.read_real("bear", "preview_" + slot, -1), 270 + c->part_rotation);
+  EXPECT_DOUBLE_EQ(doc.read_real("bear", "preview_offset_x_" + slot, -1), c->part_x);
+  EXPECT_DOUBLE_EQ(doc.read_real("bear", "preview_offset_y_" + slot, -1), c->part_y);
+  // Only writable storage is written; the shipped file stays as it is.
+  EXPECT_TRUE(fs::exists(s.h.data / "coloring_animal" / "attachment_rotation.ini"));
+}
+
+TEST(Commit, SteppingBackShowsThePaintAgainAndKeepsDots) {
+  stage s("lion", "commit_back");  // the lion's first part has no progress animation: a pan
+  auto* c = s.canvas();
+  paint_some(s, 0xCC2200);
+  s.h.frames(1);
+  const engine::gfx::pixmap painted = *s.gfx().target_pixels(c->surf_mask);
+  auto& dots0 = c->lst_trackdots[0];
+  for (size_t i = 0; i < dots0.size(); i += 2) dots0[i].painted = true;
+  const auto flags_before = dots0;
+  s.next()->locked = false;
+  s.next()->advance();
+  ASSERT_TRUE(s.wait_painting());
+  ASSERT_EQ(c->cur_part, 1);
+  EXPECT_EQ(c->lst_trackdots.size(), 2u) << "a part reached for the first time appends its dots";
+  ASSERT_FALSE(s.prev()->locked);
+  s.prev()->on_click();
+  ASSERT_TRUE(s.wait_painting());
+  ASSERT_EQ(c->cur_part, 0);
+  EXPECT_EQ(c->lst_trackdots.size(), 2u) << "a committed part keeps its dot list";
+  for (size_t i = 0; i < flags_before.size(); ++i) EXPECT_EQ(c->lst_trackdots[0][i].painted, flags_before[i].painted);
+  const engine::gfx::pixmap& again = *s.gfx().target_pixels(c->surf_mask);
+  ASSERT_EQ(again.px.size(), painted.px.size());
+  int worst = 0;
+  for (size_t i = 0; i < again.px.size(); ++i) worst = std::max(worst, std::abs(again.px[i] - painted.px[i]));
+  EXPECT_LE(worst, 0);
+  // The read-back paint survives a loss of the render targets.
+  s.gfx().lose_all_targets();
+  s.h.frames(1);
+  const engine::gfx::pixmap& rebuilt = *s.gfx().target_pixels(c->surf_mask);
+  EXPECT_EQ(rebuilt.px, painted.px);
+}
+
+TEST(Commit, LoadMaskSpriteOnlyWithFolderAndFile) {
+  stage s("seal", "commit_load_mask");
+  auto* c = s.canvas();
+  EXPECT_TRUE(c->load_mask_sprite("seal", "body", 1).none());
+  paint_some(s, 0x00AA00);
+  c->commit_part();
+  const std::string slot = c->part_arr_slots[0];
+  const game::sprite_ref a = c->load_mask_sprite("seal", slot, 7);
+  ASSERT_FALSE(a.none());
+  const auto* img = s.gfx().image_get(a.image);
+  EXPECT_EQ(img->xorig, 0);
+  EXPECT_EQ(img->yorig, 0);
+  EXPECT_EQ(img->w(), c->ws);
+  EXPECT_TRUE(c->load_mask_sprite("seal", "no_such_slot", 8).none());
+  EXPECT_TRUE(c->load_mask_sprite("bear", slot, 9).none());
+}
+
+}  // namespace
+}  // namespace stage_test
