@@ -104,7 +104,13 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
                          p.colour.r == 1 && p.colour.g == 1 && p.colour.b == 1 && p.colour.a == 1;
   // Normal blending of an image along the axes: trim each row to what its visible texels can reach.
   const premul_tex* trim_tex = axis && p.tex && normal && !p.ptex.cache_version && n.a != 0 ? p.ptex.cache : nullptr;
-  const bool trim = trim_tex && !trim_tex->vis_lo.empty() && n.b == 0;
+  // v moves by n.d texels a row: below one, neighbouring rows share source rows, and the row sampler keeps
+  // rows filtered across; those stay valid only while every row covers the same columns, so no trimming then.
+  rows_magnified_ = n.b == 0 && std::fabs(n.d) < 1;
+  // The row cache holds texels of this draw's texture: never carry it into another draw (a target may have
+  // changed since, or a new image may sit at a freed one's address).
+  row_cache_.tex = nullptr;
+  const bool trim = trim_tex && !trim_tex->vis_lo.empty() && n.b == 0 && !rows_magnified_;
   int run_y = 0, run_rows = 0, run_src = 0;
   auto flush = [&] {
     if (run_rows == 0) return;
@@ -222,6 +228,8 @@ void rasteriser::triangle(pixmap& dst, const raster_vertex& a_in, const raster_v
     grad(ca[k], cb[k], cc[k], cg[k][0], cg[k][1]);
     if (ca[k] != cb[k] || ca[k] != cc[k]) flat = false;
   }
+  rows_magnified_ = false;
+  row_cache_.tex = nullptr;
   const double ymin = std::min({A->y, B->y, C->y}), ymax = std::max({A->y, B->y, C->y});
   const double xmin = std::min({A->x, B->x, C->x}), xmax = std::max({A->x, B->x, C->x});
   int y_first, y_last;
@@ -391,7 +399,7 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
   if (p.bilinear && normal) {
     // Sampled and blended in one pass.
     if (s.dvdx == 0) {
-      sample_bilinear_row(t, s.u, s.v, s.dudx, n, tint, b, row_cache_, d);
+      sample_bilinear_row(t, s.u, s.v, s.dudx, n, tint, b, row_cache_, d, rows_magnified_);
     } else {
       sample_bilinear(t, s.u, s.v, s.dudx, s.dvdx, n, tint, b, d);
     }
@@ -400,7 +408,7 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
   if (!p.bilinear) {
     sample_nearest(t, s.u, s.v, s.dudx, s.dvdx, n, tint, b);
   } else if (s.dvdx == 0) {
-    sample_bilinear_row(t, s.u, s.v, s.dudx, n, tint, b, row_cache_);
+    sample_bilinear_row(t, s.u, s.v, s.dudx, n, tint, b, row_cache_, nullptr, rows_magnified_);
   } else {
     sample_bilinear(t, s.u, s.v, s.dudx, s.dvdx, n, tint, b);
   }

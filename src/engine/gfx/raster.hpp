@@ -74,6 +74,7 @@ class rasteriser {
   std::vector<uint16_t> buf16_;
   std::vector<float4> fbuf_;
   row_cache row_cache_;
+  bool rows_magnified_ = false;  // the quad being drawn steps v by less than a texel per row
   span_tint tint_;
   float4 tint_of_{1, 1, 1, 1};  // the colour tint_ was made from
 };

@@ -3,6 +3,7 @@
 #include "engine/gfx/sampler.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -415,10 +416,11 @@ void sample_nearest(const premul_tex& t, double u0, double v0, double dudx, doub
 }
 
 void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, int n, const span_tint& tint,
-                         uint16_t* out, row_cache& rc, uint8_t* dst) {
+                         uint16_t* out, row_cache& rc, uint8_t* dst, bool rows_magnified) {
 #if !defined(__SSE2__)
   sample_bilinear(t, u0, v, dudx, 0.0, n, tint, out, dst);
   (void)rc;
+  (void)rows_magnified;
 #else
   if (n <= 0) return;
   if (rc.tex != &t || rc.u0 != u0 || rc.dudx != dudx || rc.n != n) {
@@ -442,11 +444,69 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
     rc.u0 = u0;
     rc.dudx = dudx;
     rc.n = n;
+    rc.h_row[0] = rc.h_row[1] = INT32_MIN;
   }
   int iy, fy;
   subtexel(v, iy, fy);
   iy = std::clamp(iy, -1, t.h - 1);
   const int c0 = rc.c0, cols = rc.c1 - rc.c0 + 1;
+  const __m128i m = _mm_setr_epi16(int16_t(tint.m[0]), int16_t(tint.m[1]), int16_t(tint.m[2]),
+                                   int16_t(tint.m[3]), int16_t(tint.m[0]), int16_t(tint.m[1]),
+                                   int16_t(tint.m[2]), int16_t(tint.m[3]));
+  const __m128i half = _mm_set1_epi32(128);
+  const int32_t* off = rc.off.data();
+  const uint32_t* wt = rc.w.data();
+  const bool opaque = t.opaque && tint.m[3] == 65535;
+  const bool tinted = !tint.identity;
+  const sink out_to{out, dst, opaque};
+  // Horizontal filtering of one row of 16-bit texels starting at column c0, pixel i.
+  auto hpix = [&](const uint16_t* src, int i) __attribute__((always_inline)) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + off[i]));
+    const __m128i pairs = _mm_unpacklo_epi16(p, _mm_srli_si128(p, 8));
+    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(int(wt[i]))), half), 8);
+  };
+  if (rows_magnified) {
+    // Several target rows fall between the same two source rows: filter each source row across once, keep
+    // the last two, and blend them per target row (the cheaper way round when rows repeat).
+    auto make_h = [&](int slot, int src_row) {
+      rc.h[slot].resize(size_t(n) * 4 + 8);
+      uint16_t* h = rc.h[slot].data();
+      const uint16_t* r = t.texel(c0, src_row);
+      int i = 0;
+      for (; i + 2 <= n; i += 2)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(h + size_t(i) * 4), _mm_packs_epi32(hpix(r, i), hpix(r, i + 1)));
+      for (; i < n; ++i) {
+        const __m128i one_px = _mm_packs_epi32(hpix(r, i), hpix(r, i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(h + size_t(i) * 4), one_px);
+      }
+      rc.h_row[slot] = src_row;
+    };
+    if (rc.h_row[0] != iy || rc.h_row[1] != iy + 1) {
+      if (rc.h_row[1] == iy) {
+        std::swap(rc.h[0], rc.h[1]);
+        std::swap(rc.h_row[0], rc.h_row[1]);
+      }
+      if (rc.h_row[0] != iy) make_h(0, iy);
+      if (rc.h_row[1] != iy + 1) make_h(1, iy + 1);
+    }
+    const uint16_t* h0 = rc.h[0].data();
+    const uint16_t* h1 = rc.h[1].data();
+    // a + (b − a)·fy/256 as a + 2·((b − a)·(fy·128) >> 16): exact to a 1/127.5 level.
+    const __m128i f7 = _mm_set1_epi16(int16_t(fy << 7));
+    auto vpix2 = [&](int i) __attribute__((always_inline)) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + size_t(i) * 4));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + size_t(i) * 4));
+      const __m128i d = _mm_mulhi_epi16(_mm_sub_epi16(b, a), f7);
+      // The product rounds down, so a fade to zero could dip a unit or two below it.
+      return _mm_max_epi16(_mm_add_epi16(a, _mm_add_epi16(d, d)), _mm_setzero_si128());
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+      out_to.four(i, finish2(vpix2(i), tinted, m, opaque), finish2(vpix2(i + 2), tinted, m, opaque));
+    for (; i + 2 <= n; i += 2) out_to.two(i, finish2(vpix2(i), tinted, m, opaque));
+    for (; i < n; ++i) out_to.one(i, finish2(vpix2(i), tinted, m, opaque));
+    return;
+  }
   rc.scratch.resize(size_t(cols) * 4 + 8);
   uint16_t* sc = rc.scratch.data();
   // Vertical pass, two texels at a time: rows interleaved per channel, one madd per texel.
@@ -454,7 +514,6 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
     const uint16_t* r0 = t.texel(c0, iy);
     const uint16_t* r1 = r0 + size_t(t.stride) * 4;
     const __m128i w = _mm_set1_epi32(int(uint32_t(256 - fy) | uint32_t(fy) << 16));
-    const __m128i half = _mm_set1_epi32(128);
     int k = 0;
     for (; k + 2 <= cols; k += 2) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + k * 4));
@@ -467,28 +526,13 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
       for (int c = 0; c < 4; ++c)
         sc[size_t(k) * 4 + c] = uint16_t((r0[k * 4 + c] * uint32_t(256 - fy) + r1[k * 4 + c] * uint32_t(fy) + 128) >> 8);
   }
-  // Horizontal pass, two pixels at a time.
-  const __m128i m = _mm_setr_epi16(int16_t(tint.m[0]), int16_t(tint.m[1]), int16_t(tint.m[2]),
-                                   int16_t(tint.m[3]), int16_t(tint.m[0]), int16_t(tint.m[1]),
-                                   int16_t(tint.m[2]), int16_t(tint.m[3]));
-  const __m128i half = _mm_set1_epi32(128);
-  const int32_t* off = rc.off.data();
-  const uint32_t* wt = rc.w.data();
-  auto one = [&](int i) __attribute__((always_inline)) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sc + off[i]));
-    const __m128i pairs = _mm_unpacklo_epi16(p, _mm_srli_si128(p, 8));
-    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(int(wt[i]))), half), 8);
-  };
-  const bool opaque = t.opaque && tint.m[3] == 65535;
-  const bool tinted = !tint.identity;
-  const sink out_to{out, dst, opaque};
+  // Horizontal pass. (An eight-pixel AVX2 form measured slower than this: its gathers need more shuffles.)
   int i = 0;
-  // (An eight-pixel AVX2 form of this loop measured slower than this one: its gathers need more shuffles.)
   for (; i + 4 <= n; i += 4)
-    out_to.four(i, finish2(_mm_packs_epi32(one(i), one(i + 1)), tinted, m, opaque),
-                finish2(_mm_packs_epi32(one(i + 2), one(i + 3)), tinted, m, opaque));
-  for (; i + 2 <= n; i += 2) out_to.two(i, finish2(_mm_packs_epi32(one(i), one(i + 1)), tinted, m, opaque));
-  for (; i < n; ++i) out_to.one(i, finish2(_mm_packs_epi32(one(i), one(i)), tinted, m, opaque));
+    out_to.four(i, finish2(_mm_packs_epi32(hpix(sc, i), hpix(sc, i + 1)), tinted, m, opaque),
+                finish2(_mm_packs_epi32(hpix(sc, i + 2), hpix(sc, i + 3)), tinted, m, opaque));
+  for (; i + 2 <= n; i += 2) out_to.two(i, finish2(_mm_packs_epi32(hpix(sc, i), hpix(sc, i + 1)), tinted, m, opaque));
+  for (; i < n; ++i) out_to.one(i, finish2(_mm_packs_epi32(hpix(sc, i), hpix(sc, i)), tinted, m, opaque));
 #endif
 }
 

@@ -5,6 +5,7 @@
 // the edges. Bilinear weights use 8 fractional bits, as GPUs do, in the fast and the exact sampler alike.
 #pragma once
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -48,7 +49,8 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
 void sample_nearest(const premul_tex& t, double u0, double v0, double dudx, double dvdx, int n,
                     const span_tint& tint, uint16_t* out);
 // Bilinear along a row of constant v (axis-aligned scaling): filters vertically once per source texel, then
-// horizontally per pixel. `scratch` is reused between calls.
+// horizontally per pixel; with rows_magnified (consecutive calls step v by less than a texel) it filters each
+// source row across once and blends two per call instead. `cache` is reused between calls.
 // Column offsets and weights of a row, kept while consecutive rows start at the same place (a stretch).
 struct row_cache {
   const premul_tex* tex = nullptr;
@@ -57,9 +59,12 @@ struct row_cache {
   std::vector<int32_t> off;  // texel index − c0, per pixel
   std::vector<uint32_t> w;   // (256 − fx) | fx << 16, per pixel
   std::vector<uint16_t> scratch;
+  // Rows filtered across (for magnified rows): the source row each holds, or INT32_MIN.
+  std::vector<uint16_t> h[2];
+  int32_t h_row[2] = {INT32_MIN, INT32_MIN};
 };
 void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, int n, const span_tint& tint,
-                         uint16_t* out, row_cache& cache, uint8_t* dst = nullptr);
+                         uint16_t* out, row_cache& cache, uint8_t* dst = nullptr, bool rows_magnified = false);
 
 // The exact sampler on straight texels: bilinear on premultiplied values in double, back to straight.
 float4 sample_exact(const pixmap& t, double u, double v, bool bilinear);

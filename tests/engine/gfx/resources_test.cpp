@@ -108,6 +108,25 @@ TEST(resources, a_target_drawn_into_itself_reads_its_old_pixels) {
   EXPECT_EQ(r.target_get_pixel(t, 2, 0), BLACK);
 }
 
+TEST(resources, a_target_drawn_scaled_twice_shows_its_new_pixels_the_second_time) {
+  // The same draw twice with the source changed in between: nothing filtered the first time may be reused.
+  renderer r;
+  const int src = r.target_create(8, 8), dst = r.target_create(32, 32);
+  r.push_target(src);
+  r.clear({255, 0, 0}, 1);
+  r.pop_target();
+  r.push_target(dst);
+  r.draw_image(tex_ref::of_target(src), 0, 0, {4, 4, 0, WHITE, 1});
+  EXPECT_EQ(r.target_get_pixel(dst, 16, 16), (rgba8{255, 0, 0, 255}));
+  r.pop_target();
+  r.push_target(src);
+  r.clear({0, 0, 255}, 1);
+  r.pop_target();
+  r.push_target(dst);
+  r.draw_image(tex_ref::of_target(src), 0, 0, {4, 4, 0, WHITE, 1});
+  EXPECT_EQ(r.target_get_pixel(dst, 16, 16), (rgba8{0, 0, 255, 255}));
+}
+
 TEST(resources, losing_targets_kills_their_ids_and_begin_frame_rebuilds_the_main_target) {
   renderer r;
   const int main1 = r.main_target_create(16, 9);
