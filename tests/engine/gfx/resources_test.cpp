@@ -110,21 +110,22 @@ TEST(resources, a_target_drawn_into_itself_reads_its_old_pixels) {
 
 TEST(resources, a_target_drawn_scaled_twice_shows_its_new_pixels_the_second_time) {
   // The same draw twice with the source changed in between: nothing filtered the first time may be reused.
+  // One magnified row of one texel row, so both draws want the very same source rows.
   renderer r;
-  const int src = r.target_create(8, 8), dst = r.target_create(32, 32);
+  const int src = r.target_create(8, 8), dst = r.target_create(32, 4);
   r.push_target(src);
   r.clear({255, 0, 0}, 1);
   r.pop_target();
   r.push_target(dst);
-  r.draw_image(tex_ref::of_target(src), 0, 0, {4, 4, 0, WHITE, 1});
-  EXPECT_EQ(r.target_get_pixel(dst, 16, 16), (rgba8{255, 0, 0, 255}));
+  r.draw_image_part(tex_ref::of_target(src), 0, 3, 8, 1, 0, 0, {4, 1.5f, 0, WHITE, 1});
+  EXPECT_EQ(r.target_get_pixel(dst, 16, 0), (rgba8{255, 0, 0, 255}));
   r.pop_target();
   r.push_target(src);
   r.clear({0, 0, 255}, 1);
   r.pop_target();
   r.push_target(dst);
-  r.draw_image(tex_ref::of_target(src), 0, 0, {4, 4, 0, WHITE, 1});
-  EXPECT_EQ(r.target_get_pixel(dst, 16, 16), (rgba8{0, 0, 255, 255}));
+  r.draw_image_part(tex_ref::of_target(src), 0, 3, 8, 1, 0, 0, {4, 1.5f, 0, WHITE, 1});
+  EXPECT_EQ(r.target_get_pixel(dst, 16, 0), (rgba8{0, 0, 255, 255}));
 }
 
 TEST(resources, losing_targets_kills_their_ids_and_begin_frame_rebuilds_the_main_target) {
