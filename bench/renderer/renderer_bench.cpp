@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -359,8 +360,31 @@ class collecting_reporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+// The machine and build the figures belong to.
+void print_machine() {
+  std::string model = "unknown CPU";
+  if (FILE* f = std::fopen("/proc/cpuinfo", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, "model name", 10) == 0) {
+        const char* colon = std::strchr(line, ':');
+        if (colon) model = std::string(colon + 2, std::strcspn(colon + 2, "\n"));
+        break;
+      }
+    std::fclose(f);
+  }
+#if defined(__x86_64__) && defined(__GNUC__)
+  const bool avx2 = __builtin_cpu_supports("avx2") && !std::getenv("CZ_GFX_NO_AVX2");
+#else
+  const bool avx2 = false;
+#endif
+  std::printf("machine: %s; one thread; loops: %s; cairo %s\n", model.c_str(), avx2 ? "AVX2 (run-time choice)" : "SSE2",
+              cairo_version_string());
+}
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  print_machine();
   collecting_reporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   const char* ops[] = {"untransformed", "scaled_rotated", "stretch", "scale2", "fill50", "target_copy",
