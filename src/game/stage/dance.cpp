@@ -4,6 +4,8 @@
 #include "engine/rig/rig.hpp"
 #include "engine/runtime/log.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/canvas/obj_vemba_animal.hpp"
+#include "game/canvas/obj_vemba_controller.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/stage/animation_tables.hpp"
 #include "game/stage/win_end.hpp"
@@ -24,7 +26,15 @@ dance_stage_port* find_dance_stage_port(const engine::world& w) {
 
 std::string stage_animal_name(const engine::world& w) {
   if (const auto* p = find_dance_stage_port(w)) return p->dance_animal_name();
+  if (const auto* c = stage_controller(w)) return c->animal_name;
   return G(w).coloring_animal;
+}
+
+engine::entity* stage_finished_animal(const engine::world& w) {
+  if (const auto* p = find_dance_stage_port(w)) return p->dance_finished_animal();
+  // The colouring stage's own canvas becomes the finished animal.
+  if (const auto* c = stage_controller(w)) return c->canvas.get();
+  return nullptr;
 }
 
 void obj_btn_dance::on_create() {
@@ -46,6 +56,9 @@ void obj_btn_dance::on_step() {
     return;
   }
   x = finish_x;
+  // Touch comes on once, on arrival, so that the finale can switch it off for good.
+  if (arrived_) return;
+  arrived_ = true;
   mt_enable = true;
   // The middle dance starts by itself once, when the buttons have arrived.
   if (num == 1 && anim_flag) {
@@ -61,8 +74,7 @@ void obj_btn_dance::on_click() {
   // Every dance's sound stops first, this one's too, so a repeated tap starts its sound from the beginning.
   if (sm)
     for (const auto& b : wd.all<obj_btn_dance>()) sm->_stop({animation_sound_name(animal, b->dance)});
-  const auto* port = find_dance_stage_port(wd);
-  engine::entity* animal_entity = port ? port->dance_finished_animal() : nullptr;
+  engine::entity* animal_entity = stage_finished_animal(wd);
   if (!animal_entity) {
     engine::log_info(engine::str("dance button ", num, ": no finished animal to dance \"", dance, "\""));
     return;

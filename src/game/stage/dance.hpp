@@ -32,8 +32,12 @@ class dance_stage_port {
 
 // The live entity implementing the port, or null.
 dance_stage_port* find_dance_stage_port(const engine::world& w);
-// The stage's animal: the controller's, else the global `coloring_animal`.
+// What the dance stage asks, through the port when an entity offers it, else of the stage controller
+// obj_vemba_controller itself (its `animal_name` and its canvas).
+// The stage's animal; the global `coloring_animal` when there is no stage.
 std::string stage_animal_name(const engine::world& w);
+// The finished animal, null when there is none.
+engine::entity* stage_finished_animal(const engine::world& w);
 
 class obj_btn_dance : public obj_btn_brivolo {
  public:
@@ -48,6 +52,9 @@ class obj_btn_dance : public obj_btn_brivolo {
   void on_create() override;
   void on_step() override;
   void on_click() override;
+
+ private:
+  bool arrived_ = false;
 };
 
 // The three buttons as the stage controller creates them in both entries: hidden, inert, at (412 + 100 i,

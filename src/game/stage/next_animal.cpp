@@ -81,11 +81,15 @@ void obj_btn_next_animal::on_timer(int n) {
   if (n == SCENE_CHANGE_TIMER) room_goto_ext(w(), "rm_quennet", 0, true);
 }
 
+engine::handle<obj_btn_next_animal> create_next_animal_button(engine::world& w, double x, double y, double depth) {
+  auto b = w.instance_create<obj_btn_next_animal>(x, y);
+  if (b) b->depth = depth;
+  return b;
+}
+
 engine::handle<obj_btn_next_animal> create_next_animal_button(engine::world& w) {
   const auto& g = G(w);
-  auto b = w.instance_create<obj_btn_next_animal>(g.view_x + g.game_width - 100, g.view_y + g.game_height - 100);
-  if (b) b->depth = -100;
-  return b;
+  return create_next_animal_button(w, g.view_x + g.game_width - 100, g.view_y + g.game_height - 100, -100);
 }
 
 }  // namespace game

@@ -32,5 +32,6 @@ class obj_btn_next_animal : public mtObj {
 
 // Where the stage controller and the tool bar create it; it then places itself by its picture's size.
 engine::handle<obj_btn_next_animal> create_next_animal_button(engine::world& w);
+engine::handle<obj_btn_next_animal> create_next_animal_button(engine::world& w, double x, double y, double depth);
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "game/globals.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/stores.hpp"
+#include "game/stage/dance.hpp"
 #include "game/stage/next_animal.hpp"
 
 namespace game {
@@ -66,6 +67,12 @@ bool maybe_start_finale(engine::world& w) {
   auto& g = G(w);
   if (engine::kv_bool(g.setting, WIN_END_SHOWN_KEY, false) || w.count<obj_win_end>() > 0) return false;
   if (!all_candidates_painted(w)) return false;
+  // A child who has already tapped the next animal has chosen: the finale waits for a later dance.
+  for (const auto& b : w.all<obj_btn_next_animal>())
+    if (!b->mt_enable) return false;
+  // From here the stage is leaving: no new dance may start only to be cut off, no other scene asked for.
+  for (const auto& b : w.all<obj_btn_next_animal>()) b->mt_enable = false;
+  for (const auto& b : w.all<obj_btn_dance>()) b->mt_enable = false;
   g.setting[WIN_END_SHOWN_KEY] = true;
   save_store(w, "setting.json");
   engine::log_info("finale: every animal is painted");

@@ -66,10 +66,33 @@ TEST_F(finale, TheFirstTimeAllArePaintedItFollowsTheEndOfTheDanceOnlyOnce) {
   ASSERT_TRUE(h.until([&] { return h.w.count<game::obj_win_end>() > 0; }, 600));
   EXPECT_EQ(playing(), "final_idle") << "the dance had ended";
   EXPECT_TRUE(engine::kv_bool(h.g().setting, game::WIN_END_SHOWN_KEY, false));
+  h.frames(3);
+  for (const auto& b : buttons) EXPECT_FALSE(b->mt_enable) << "no dance may start only to be cut off";
   EXPECT_FALSE(game::maybe_start_finale(h.w)) << "once per game";
   // Kept across runs: the setting is on disk.
   game::get_setting(h.w);
   EXPECT_TRUE(engine::kv_bool(h.g().setting, game::WIN_END_SHOWN_KEY, false));
+}
+
+TEST_F(finale, AChildWhoTappedTheNextAnimalGoesThereAndTheFinaleWaits) {
+  paint_all();
+  open_stage();
+  auto next = game::create_next_animal_button(h.w);
+  next->on_press();
+  EXPECT_FALSE(game::maybe_start_finale(h.w));
+  EXPECT_FALSE(engine::kv_bool(h.g().setting, game::WIN_END_SHOWN_KEY, false)) << "still to come";
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 200));
+}
+
+TEST_F(finale, TheFinaleSwitchesOffTheNextAnimalPicture) {
+  paint_all();
+  open_stage();
+  auto next = game::create_next_animal_button(h.w);
+  ASSERT_TRUE(game::maybe_start_finale(h.w));
+  EXPECT_FALSE(next->mt_enable);
+  next->on_press();
+  EXPECT_EQ(h.g().coloring_animal, "bear") << "a tap now opens nothing";
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 300)) << "the finale's scene change, the only one";
 }
 
 }  // namespace
