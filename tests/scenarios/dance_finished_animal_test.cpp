@@ -12,7 +12,8 @@
 #include "game/canvas/catalogue.hpp"
 #include "game/canvas/obj_vemba_animal.hpp"
 #include "game/canvas/obj_vemba_controller.hpp"
-#include "game/shell/scene_flow.hpp"
+#include "game/menu/obj_quennet_preview_animal.hpp"
+#include "game/menu/obj_quennet_sub_frame.hpp"
 #include "game/stage/dance.hpp"
 #include "game/stage/next_animal.hpp"
 #include "support/game_harness.hpp"
@@ -55,11 +56,23 @@ TEST(DanceScenario, APaintedBearDancesInItsOwnColoursAndTheLionIsOfferedNext) {
   const fs::path shots = test_support::scratch_dir("dance-scenario");
   ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 3000));
 
-  // What the menu's play button does.
-  h.g().coloring_animal = "bear";
-  h.g().source_from_coloring_frame = "play_dance";
-  game::room_goto_ext(h.w, "rm_quennet", 0, true);
+  // The child taps the painted bear in the menu, then the play choice.
+  engine::handle<game::obj_quennet_preview_animal> preview;
+  ASSERT_TRUE(h.until(
+      [&] {
+        for (const auto& p : h.w.all<game::obj_quennet_preview_animal>())
+          if (p->anim_name == "bear") preview = p;
+        return preview.exists();
+      },
+      300));
+  h.frames(60);
+  preview->on_press();
+  ASSERT_TRUE(h.until([&] { return h.w.count<game::obj_btn_play>() > 0; }, 300)) << "the choice frame";
+  h.frames(30);
+  h.w.first<game::obj_btn_play>()->on_press();
   ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 300));
+  EXPECT_EQ(h.g().coloring_animal, "bear");
+  EXPECT_EQ(h.g().source_from_coloring_frame, "play_dance");
   game::obj_vemba_controller* stage = game::stage_controller(h.w);
   ASSERT_NE(stage, nullptr);
   ASSERT_TRUE(h.until([&] { return stage->canvas && stage->canvas->mode == 3; }, 30)) << "the finished animal";
