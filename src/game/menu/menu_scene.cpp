@@ -15,13 +15,14 @@ void obj_btnParental::on_create() {
 }
 
 void obj_btnParental::on_press() {
+  if (!btn_frozen) pressed_over_popup_ = w().count<obj_quennet_sub_frame>() > 0;
   obj_btn::on_press();
   set_metrica_flag(w(), "first_action_menu");
 }
 
 void obj_btnParental::on_click() {
   // With the animal pop-up open the button only animates and sounds.
-  if (w().count<obj_quennet_sub_frame>() > 0) return;
+  if (pressed_over_popup_ || w().count<obj_quennet_sub_frame>() > 0) return;
   engine::log_info("grown-up button: the parental gate is not in the game yet; the click does nothing");
 }
 

@@ -9,6 +9,7 @@
 #include "engine/rig/rig.hpp"
 #include "engine/storage/ini.hpp"
 #include "game/canvas/catalogue.hpp"
+#include "game/menu/menu_scene.hpp"
 #include "game/menu/obj_quennet_menu_ctr.hpp"
 #include "game/menu/obj_quennet_preview_animal.hpp"
 #include "game/menu/obj_quennet_sub_frame.hpp"
@@ -121,6 +122,33 @@ TEST(Menu, SixteenStillPicturesStandWholeAtTheirPlaces) {
     EXPECT_EQ(border, 0);
     EXPECT_TRUE(fs::exists(h.data / "coloring_animal/animals" / p->anim_name / (p->anim_name + "preview_img.png")));
   }
+}
+
+TEST(Menu, GrownUpButtonStandsTopLeftAndItsClickOnlySaysTheGateIsMissing) {
+  const fs::path data = test_support::scratch_dir("menu_parental");
+  fs::create_directories(data / "images/cat");
+  game_harness h(options("menu_parental", data));
+  ASSERT_TRUE(wait_for_menu(h));
+  auto b = h.w.first<game::obj_btnParental>();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->x, 60);  // a window of the reference size has no extra world to align into
+  EXPECT_EQ(b->y, 50);
+  EXPECT_EQ(b->image_xscale, 1.3);
+  EXPECT_EQ(b->depth, -20);
+
+  // With the cat's pop-up open the button only animates.
+  tap(h, 913, 487);
+  ASSERT_EQ(h.w.count<obj_quennet_sub_frame>(), 1);
+  tap(h, 60, 50);
+  h.frames(12);
+  EXPECT_FALSE(h.logged("parental gate is not in the game yet"));
+  EXPECT_EQ(h.w.count<obj_quennet_sub_frame>(), 0) << "the tap was outside the pop-up's buttons";
+
+  tap(h, 60, 50);
+  h.frames(12);
+  EXPECT_TRUE(h.logged("parental gate is not in the game yet"));
+  EXPECT_EQ(h.w.room(), "rm_menu");
+  EXPECT_EQ(h.g().room_next_, "rm_menu");
 }
 
 TEST(Menu, PreviewWearsSavedPicturesWhereTheyExistAndDefaultsElsewhere) {
