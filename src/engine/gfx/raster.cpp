@@ -110,7 +110,7 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
   // The row cache holds texels of this draw's texture: never carry it into another draw (a target may have
   // changed since, or a new image may sit at a freed one's address).
   row_cache_.tex = nullptr;
-  const bool trim = trim_tex && !trim_tex->vis_lo.empty() && n.b == 0 && !rows_magnified_;
+  const bool trim = trim_tex && !trim_tex->vis_lo.empty() && n.b == 0;
   int run_y = 0, run_rows = 0, run_src = 0;
   auto flush = [&] {
     if (run_rows == 0) return;
@@ -150,9 +150,23 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
       if (xa > xb) std::swap(xa, xb);
       int tl, th;
       col_range(xa, xb, dst.w, tl, th);
-      lo = std::max(lo, tl);
-      hi = std::min(hi, th);
-      if (lo > hi) continue;
+      tl = std::max(lo, tl);
+      th = std::min(hi, th);
+      if (tl > th) continue;
+      if (rows_magnified_) {
+        // Magnified rows keep their filtered source rows over the whole run (the same for every row of an
+        // axis-aligned quad), so the run stays whole and only [tl, th] of it is drawn.
+        const double cx = lo + 0.5;
+        span s{y, lo, hi, n.a * cx + ku, n.b * cx + kv, n.a, n.b, p.colour, {0, 0, 0, 0}, true};
+        sub_first_ = tl - lo;
+        sub_count_ = th - tl + 1;
+        shade(dst, s, p);
+        sub_first_ = 0;
+        sub_count_ = -1;
+        continue;
+      }
+      lo = tl;
+      hi = th;
     }
     const double cx = lo + 0.5;
     span s{y, lo, hi, n.a * cx + ku, n.b * cx + kv, n.a, n.b, p.colour, {0, 0, 0, 0}, true};
@@ -399,7 +413,7 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
   if (p.bilinear && normal) {
     // Sampled and blended in one pass.
     if (s.dvdx == 0) {
-      sample_bilinear_row(t, s.u, s.v, s.dudx, n, tint, b, row_cache_, d, rows_magnified_);
+      sample_bilinear_row(t, s.u, s.v, s.dudx, n, tint, b, row_cache_, d, rows_magnified_, sub_first_, sub_count_);
     } else {
       sample_bilinear(t, s.u, s.v, s.dudx, s.dvdx, n, tint, b, d);
     }

@@ -75,6 +75,7 @@ class rasteriser {
   std::vector<float4> fbuf_;
   row_cache row_cache_;
   bool rows_magnified_ = false;  // the quad being drawn steps v by less than a texel per row
+  int sub_first_ = 0, sub_count_ = -1;  // part of the run the row sampler draws (-1: all)
   span_tint tint_;
   float4 tint_of_{1, 1, 1, 1};  // the colour tint_ was made from
 };

@@ -416,9 +416,15 @@ void sample_nearest(const premul_tex& t, double u0, double v0, double dudx, doub
 }
 
 void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, int n, const span_tint& tint,
-                         uint16_t* out, row_cache& rc, uint8_t* dst, bool rows_magnified) {
+                         uint16_t* out, row_cache& rc, uint8_t* dst, bool rows_magnified, int first,
+                         int count) {
+  if (count < 0 || first < 0 || first + count > n) {
+    first = 0;
+    count = n;
+  }
 #if !defined(__SSE2__)
-  sample_bilinear(t, u0, v, dudx, 0.0, n, tint, out, dst);
+  sample_bilinear(t, u0 + dudx * first, v, dudx, 0.0, count, tint, out ? out + size_t(first) * 4 : nullptr,
+                  dst ? dst + size_t(first) * 4 : nullptr);
   (void)rc;
   (void)rows_magnified;
 #else
@@ -500,11 +506,19 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
       // The product rounds down, so a fade to zero could dip a unit or two below it.
       return _mm_max_epi16(_mm_add_epi16(a, _mm_add_epi16(d, d)), _mm_setzero_si128());
     };
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
+    int i = first;
+    const int end = first + count;
+    for (; i + 4 <= end; i += 4)
       out_to.four(i, finish2(vpix2(i), tinted, m, opaque), finish2(vpix2(i + 2), tinted, m, opaque));
-    for (; i + 2 <= n; i += 2) out_to.two(i, finish2(vpix2(i), tinted, m, opaque));
-    for (; i < n; ++i) out_to.one(i, finish2(vpix2(i), tinted, m, opaque));
+    for (; i + 2 <= end; i += 2) out_to.two(i, finish2(vpix2(i), tinted, m, opaque));
+    for (; i < end; ++i) out_to.one(i, finish2(vpix2(i), tinted, m, opaque));
+    return;
+  }
+  if (first != 0 || count != n) {
+    // Only the magnified form keeps whole runs; here the run is the part to draw.
+    const double ua = u0 + dudx * first;
+    sample_bilinear_row(t, ua, v, dudx, count, tint, out ? out + size_t(first) * 4 : nullptr,
+                        rc, dst ? dst + size_t(first) * 4 : nullptr, false);
     return;
   }
   rc.scratch.resize(size_t(cols) * 4 + 8);

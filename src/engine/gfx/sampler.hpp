@@ -50,7 +50,9 @@ void sample_nearest(const premul_tex& t, double u0, double v0, double dudx, doub
                     const span_tint& tint, uint16_t* out);
 // Bilinear along a row of constant v (axis-aligned scaling): filters vertically once per source texel, then
 // horizontally per pixel; with rows_magnified (consecutive calls step v by less than a texel) it filters each
-// source row across once and blends two per call instead. `cache` is reused between calls.
+// source row across once and blends two per call instead; then only pixels [first, first + count) of the run
+// are drawn (count −1: all), so that rows trimmed to what is visible still share the filtered rows. `cache` is
+// reused between calls.
 // Column offsets and weights of a row, kept while consecutive rows start at the same place (a stretch).
 struct row_cache {
   const premul_tex* tex = nullptr;
@@ -64,7 +66,8 @@ struct row_cache {
   int32_t h_row[2] = {INT32_MIN, INT32_MIN};
 };
 void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, int n, const span_tint& tint,
-                         uint16_t* out, row_cache& cache, uint8_t* dst = nullptr, bool rows_magnified = false);
+                         uint16_t* out, row_cache& cache, uint8_t* dst = nullptr, bool rows_magnified = false,
+                         int first = 0, int count = -1);
 
 // The exact sampler on straight texels: bilinear on premultiplied values in double, back to straight.
 float4 sample_exact(const pixmap& t, double u, double v, bool bilinear);
