@@ -233,6 +233,30 @@ TEST(Menu, PreviewWearsSavedPicturesWhereTheyExistAndDefaultsElsewhere) {
   bear->release_dressing();
 }
 
+TEST(Menu, ARigThatDoesNotLoadShowsTheFallbackRigAndTheMenuGoesOn) {
+  const fs::path data = test_support::scratch_dir("menu_broken_rig");
+  // Writable storage is read first, so this file stands in for the shipped seal.
+  fs::create_directories(data / "coloring_animal/animals/seal");
+  {
+    FILE* f = std::fopen((data / "coloring_animal/animals/seal/seal.json").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("{ \"bones\": [ broken", f);
+    std::fclose(f);
+  }
+  game_harness h(options("menu_broken_rig", data));
+  ASSERT_TRUE(wait_for_menu(h));
+  EXPECT_EQ(h.w.count<obj_quennet_preview_animal>(), 16);
+  obj_quennet_preview_animal* seal = preview_of(h, "seal");
+  ASSERT_NE(seal, nullptr);
+  EXPECT_TRUE(game::sprite_exists(h.w, seal->preview_img));
+  EXPECT_TRUE(game::sprite_exists(h.w, h.g().skeleton_fake)) << "the fallback rig is never released";
+  seal->set_custom_anim("seal");
+  EXPECT_EQ(seal->rig_sprite, h.g().skeleton_fake);
+  seal->release_dressing();
+  EXPECT_TRUE(game::sprite_exists(h.w, h.g().skeleton_fake));
+  h.frames(3);
+}
+
 TEST(Menu, TapOnANeverPaintedAnimalOpensTheColouringStageFrontPreviewWins) {
   game_harness h(options("menu_tap"));
   ASSERT_TRUE(wait_for_menu(h));
