@@ -9,12 +9,29 @@ namespace {
 
 using pos = std::pair<double, double>;
 
-// Layout number -> centre of the piece in scene coordinates.
-constexpr std::array<pos, 4> TEXT_POS{{{512, 246.5}, {512, 224.5}, {512, 298.5}, {512, 294.5}}};
-constexpr std::array<pos, 7> BTN_POS{
-    {{373, 375.5}, {656, 375.5}, {508, 354.5}, {516, 374.5}, {277, 397.5}, {511, 397.5}, {746, 397.5}}};
+// Layout number -> centre of the piece in scene coordinates. One entry a line, each ending in its marker
+// ("// text 0"): the desktop layout editor rewrites an entry by finding its marker (dialog_editing.cpp).
+constexpr std::array<pos, 4> TEXT_POS{{
+    {512, 246.5},  // text 0
+    {512, 224.5},  // text 1
+    {512, 298.5},  // text 2
+    {512, 294.5},  // text 3
+}};
+constexpr std::array<pos, 7> BTN_POS{{
+    {373, 375.5},  // btn 0
+    {656, 375.5},  // btn 1
+    {508, 354.5},  // btn 2
+    {516, 374.5},  // btn 3
+    {277, 397.5},  // btn 4
+    {511, 397.5},  // btn 5
+    {746, 397.5},  // btn 6
+}};
 // Number 0 (the rating dialog's picture) stands above the top edge of the scene: it is out of sight.
-constexpr std::array<pos, 3> PIC_POS{{{69, -131.5}, {512, 210.5}, {512, 194.5}}};
+constexpr std::array<pos, 3> PIC_POS{{
+    {69, -131.5},  // pic 0
+    {512, 210.5},  // pic 1
+    {512, 194.5},  // pic 2
+}};
 
 constexpr pos SCENE_CENTRE{512, 287.5};
 

@@ -24,6 +24,15 @@ void draw_text_image(engine::world& w, int image, double x, double y, double sca
   r->draw_image(engine::gfx::tex_ref::of_image(image), static_cast<float>(x), static_cast<float>(y), p);
 }
 
+// The box of an image drawn at (x, y) with its origin and scale.
+bool image_box_hit(const engine::world& w, int image, double x, double y, double scale, double px, double py) {
+  const auto* r = w.ctx().gfx;
+  const auto* img = r ? r->image_get(image) : nullptr;
+  if (!img) return false;
+  const double left = x - img->xorig * scale, top = y - img->yorig * scale;
+  return px >= left && py >= top && px < left + img->w() * scale && py < top + img->h() * scale;
+}
+
 int shared_text(const engine::world& w, int index) {
   const auto& t = G(w).spr_text;
   return index >= 0 && static_cast<size_t>(index) < t.size() ? t[static_cast<size_t>(index)] : -1;
@@ -74,6 +83,11 @@ void obj_dlg::on_destroy() {
 void obj_dlg::on_timer(int n) {
   if (n == 1) build_dialog();
   if (n == 2) toast = true;
+}
+
+void obj_dlg::on_step() {
+  // One dialog runs the editing for all pieces, however many dialogs are open.
+  if (w().first<obj_dlg>().get() == this) layout_edit_step(w());
 }
 
 void obj_dlg::run_hook(int n) {
@@ -160,15 +174,45 @@ void obj_dlg_btn::on_create() {
   set_sprite(*this, load_named_sprite(w(), "spr_dlg_btn"));
 }
 
+void obj_dlg_btn::on_press() {
+  if (dev_mode) return;
+  obj_btn::on_press();
+}
+
 void obj_dlg_btn::on_click() {
-  if (use) use(w());
+  if (use && !dev_mode) use(w());
 }
 
 void obj_dlg_btn::on_draw() {
-  draw_self();
+  if (dev_mode) {
+    // Editing shows the buttons green; the tint is put back at once, the draw changes nothing that lasts.
+    const uint32_t tint = image_blend;
+    image_blend = 0x00FF00;
+    draw_self();
+    image_blend = tint;
+  } else {
+    draw_self();
+  }
   draw_text_image(w(), spr, x, y, 1, DLG_TEXT_COLOUR, image_alpha);
+  layout_draw_guides(w(), *this);
 }
 
-void obj_dlg_text::on_draw() { draw_text_image(w(), spr_text, x, y, image_xscale, col, image_alpha); }
+void obj_dlg_text::on_draw() {
+  draw_text_image(w(), spr_text, x, y, image_xscale, col, image_alpha);
+  layout_draw_guides(w(), *this);
+}
+
+bool obj_dlg_text::layout_hit(double px, double py) const {
+  return image_box_hit(w(), spr_text, x, y, image_xscale, px, py);
+}
+
+void obj_dlg_pic::on_draw() {
+  draw_self();
+  layout_draw_guides(w(), *this);
+}
+
+bool obj_dlg_pic::layout_hit(double px, double py) const {
+  return image_box_hit(w(), image.sprite, x, y, image_xscale, px, py);
+}
 
 }  // namespace game

@@ -2,13 +2,14 @@
 // pictures) placed from the layout tables by kind; closing every dialog at once; the message limiter.
 // Not here: the pieces of each kind and the positions (dialog_layout.cpp), what the buttons do
 // (dialog_actions.cpp), the shared text images they draw (the services host).
-// Limits: the desktop layout editing of pieces is not built; pieces stay where their tables put them.
+// Desktop layout editing of the pieces: dialog_editing.hpp.
 #pragma once
 
 #include <string>
 
 #include "engine/runtime/entity.hpp"
 #include "engine/runtime/world.hpp"
+#include "game/dialogs/dialog_editing.hpp"
 #include "game/dialogs/dialog_layout.hpp"
 #include "game/globals.hpp"
 #include "game/shell/buttons.hpp"
@@ -43,6 +44,7 @@ class obj_dlg : public mtObj, public back_key_taker, public hook_target {
   void on_create() override;
   void on_destroy() override;
   void on_timer(int n) override;
+  void on_step() override;
   void on_back_key() override { close_dialog(); }
   void run_hook(int n) override;
 
@@ -50,29 +52,45 @@ class obj_dlg : public mtObj, public back_key_taker, public hook_target {
   void close_dialog();  // hook 0
 };
 
-class obj_dlg_btn : public obj_btn {
+class obj_dlg_btn : public obj_btn, public layout_editable {
  public:
   dialog_action use = nullptr;
   int ind = -1;
   int spr = -1;  // text image drawn at the centre
 
   void on_create() override;
+  // While editing, a press grabs the button instead of pressing it.
+  void on_press() override;
   void on_click() override;
   void on_draw() override;
+  void on_key_press(const std::string& key) override { layout_key(*this, *this, key); }
+  const char* layout_table() const override { return "btn"; }
+  int layout_number() const override { return ind; }
+  bool layout_hit(double px, double py) const override { return mt_hit(px, py); }
 };
 
-class obj_dlg_text : public engine::entity {
+class obj_dlg_text : public engine::entity, public layout_editable {
  public:
   int ind = -1;
   int spr_text = -1;
   uint32_t col = 0xFFFFFF;
 
   void on_draw() override;
+  void on_key_press(const std::string& key) override { layout_key(*this, *this, key); }
+  const char* layout_table() const override { return "text"; }
+  int layout_number() const override { return ind; }
+  bool layout_hit(double px, double py) const override;
 };
 
-class obj_dlg_pic : public engine::entity {
+class obj_dlg_pic : public engine::entity, public layout_editable {
  public:
   int ind = -1;
+
+  void on_draw() override;
+  void on_key_press(const std::string& key) override { layout_key(*this, *this, key); }
+  const char* layout_table() const override { return "pic"; }
+  int layout_number() const override { return ind; }
+  bool layout_hit(double px, double py) const override;
 };
 
 // Creates the pieces of `kind` for the dialog at their table positions; nothing for an unknown kind.

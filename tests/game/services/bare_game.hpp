@@ -23,6 +23,10 @@
 #include "game/shell/image_cache.hpp"
 #include "game/shell/touch_pool.hpp"
 
+// gcc 12 warns about designated initialisers that leave members to their defaults, which is how these tests
+// name only the options they change.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace test_support {
 
 namespace fs = std::filesystem;

@@ -395,8 +395,11 @@ TEST(SharedTexts, TheHostReleasesItsImagesWhenItEnds) {
   auto host = start_host(b);
   const std::vector<int> made = b.g().spr_text;
   host->instance_destroy();
-  for (int id : made)
-    if (id >= 0) EXPECT_FALSE(b.gfx.image_exists(id));
+  for (int id : made) {
+    if (id >= 0) {
+      EXPECT_FALSE(b.gfx.image_exists(id));
+    }
+  }
 }
 
 }  // namespace
