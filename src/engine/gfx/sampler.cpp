@@ -1,5 +1,7 @@
 // Texture sampling for the rasteriser: premultiplied padded copies, fast bilinear/nearest spans (SSE2 where
 // available, with a plain loop beside it), and the exact double-precision sampler used by the generic path.
+// Sections: premultiplied copies and tints · span sinks and helpers · subtexel positions · AVX2 eight-pixel
+// bilinear (chosen at run time) · sample_bilinear · sample_nearest · sample_bilinear_row · sample_exact.
 #include "engine/gfx/sampler.hpp"
 
 #include <algorithm>
