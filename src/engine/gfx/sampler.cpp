@@ -189,57 +189,53 @@ struct pos_steps {
 #define CZ_AVX2_PATH 1
 // Tint, keep colour <= alpha, then store or blend (normal) eight premultiplied pixels: v[0] = pixels 0–3,
 // v[1] = 4–7 of the group at i.
-__attribute__((target("avx2"), always_inline)) inline void emit8_avx2(__m256i v[2], bool tinted, __m256i m,
-                                                                     bool opaque, uint16_t* out, uint8_t* dst,
-                                                                     int i) {
+__attribute__((target("avx2"), always_inline)) inline void emit8_avx2(__m256i v0, __m256i v1, bool tinted,
+                                                                     __m256i m, bool opaque, uint16_t* out,
+                                                                     uint8_t* dst, int i) {
   const __m256i alpha_lanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
   const __m256i one = _mm256_and_si256(alpha_lanes, _mm256_set1_epi16(int16_t(PM_ONE)));
   const __m256i zero = _mm256_setzero_si256();
   const __m256i k32512 = _mm256_set1_epi16(32512), k32897 = _mm256_set1_epi16(int16_t(32897));
   const __m256i k33025 = _mm256_set1_epi16(int16_t(33025)), k64 = _mm256_set1_epi16(64), k514 = _mm256_set1_epi16(514);
-  for (int k = 0; k < 2; ++k) {
-    __m256i& x = v[k];
-    if (tinted) x = _mm256_mulhi_epu16(x, m);
-    if (!opaque) {
-      __m256i av = _mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3));
-      av = _mm256_shufflehi_epi16(av, _MM_SHUFFLE(3, 3, 3, 3));
-      x = _mm256_min_epi16(x, av);
-    }
+  if (tinted) {
+    v0 = _mm256_mulhi_epu16(v0, m);
+    v1 = _mm256_mulhi_epu16(v1, m);
+  }
+  if (!opaque) {
+    v0 = _mm256_min_epi16(v0, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v0, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)));
+    v1 = _mm256_min_epi16(v1, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v1, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)));
   }
   if (!dst) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4), v[0]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4 + 16), v[1]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4), v0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4 + 16), v1);
   } else {
     uint8_t* d = dst + size_t(i) * 4;
-    const __m256i a0 = _mm256_and_si256(v[0], alpha_lanes), a1 = _mm256_and_si256(v[1], alpha_lanes);
+    const __m256i a0 = _mm256_and_si256(v0, alpha_lanes), a1 = _mm256_and_si256(v1, alpha_lanes);
     const bool all_opaque =
         opaque || _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(a0, one), _mm256_cmpeq_epi16(a1, one))) == -1;
     __m256i r0, r1;
     if (all_opaque) {
-      r0 = _mm256_mulhi_epu16(_mm256_add_epi16(v[0], k64), k514);
-      r1 = _mm256_mulhi_epu16(_mm256_add_epi16(v[1], k64), k514);
+      r0 = _mm256_mulhi_epu16(_mm256_add_epi16(v0, k64), k514);
+      r1 = _mm256_mulhi_epu16(_mm256_add_epi16(v1, k64), k514);
     } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_or_si256(a0, a1), zero)) == -1) {
       return;
     } else {
       // Target pixels in the same quarter order as v: [0 1 | 2 3] and [4 5 | 6 7].
       const __m256i dv = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)),
                                                   _MM_SHUFFLE(3, 1, 2, 0));
-      __m256i res[2];
-      const __m256i dd[2] = {_mm256_unpacklo_epi8(dv, zero), _mm256_unpackhi_epi8(dv, zero)};
-      for (int k = 0; k < 2; ++k) {
-        const __m256i sv = v[k];
+      auto over = [&](__m256i sv, __m256i dd) __attribute__((target("avx2"), always_inline)) {
         __m256i a = _mm256_shufflelo_epi16(sv, _MM_SHUFFLE(3, 3, 3, 3));
         a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
         const __m256i ia = _mm256_subs_epu16(k32512, a);
-        __m256i tt = _mm256_mulhi_epu16(_mm256_slli_epi16(dd[k], 8), _mm256_slli_epi16(ia, 1));
+        __m256i tt = _mm256_mulhi_epu16(_mm256_slli_epi16(dd, 8), _mm256_slli_epi16(ia, 1));
         tt = _mm256_mulhi_epu16(tt, k32897);
         __m256i aa = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 1), _mm256_slli_epi16(a, 1));
         aa = _mm256_mulhi_epu16(aa, k33025);
         const __m256i src = _mm256_or_si256(_mm256_andnot_si256(alpha_lanes, sv), _mm256_and_si256(alpha_lanes, aa));
-        res[k] = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(src, tt), k64), k514);
-      }
-      r0 = res[0];
-      r1 = res[1];
+        return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(src, tt), k64), k514);
+      };
+      r0 = over(v0, _mm256_unpacklo_epi8(dv, zero));
+      r1 = over(v1, _mm256_unpackhi_epi8(dv, zero));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
                         _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0)));
@@ -277,8 +273,8 @@ __attribute__((target("avx2"))) static int bilinear8_avx2(const uint16_t* base, 
                                         _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(fx, gy), 2), 16));
     const __m256i bot = _mm256_or_si256(_mm256_srli_epi32(_mm256_mullo_epi32(gx, fy), 2),
                                         _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(fx, fy), 2), 16));
-    __m256i acc[4];
-    for (int j = 0; j < 4; ++j) {
+    // Two pixels (2j, 2j + 1) per register, one per 128-bit lane; kept in named registers (arrays spill).
+    auto pair = [&](int j) __attribute__((target("avx2"), always_inline)) {
       const uint16_t* p0 = base + ptrdiff_t(idx[2 * j]) * 4;
       const uint16_t* p1 = base + ptrdiff_t(idx[2 * j + 1]) * 4;
       const __m256i a0 = _mm256_inserti128_si256(
@@ -291,13 +287,14 @@ __attribute__((target("avx2"))) static int bilinear8_avx2(const uint16_t* base, 
       const __m256i t1 = _mm256_unpacklo_epi16(a1, _mm256_srli_si256(a1, 8));
       const __m256i sel = _mm256_setr_epi32(2 * j, 2 * j, 2 * j, 2 * j, 2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j + 1);
       const __m256i wt = _mm256_permutevar8x32_epi32(top, sel), wb = _mm256_permutevar8x32_epi32(bot, sel);
-      acc[j] = _mm256_srli_epi32(
+      return _mm256_srli_epi32(
           _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(t0, wt), _mm256_madd_epi16(t1, wb)), half), 14);
-    }
+    };
+    const __m256i acc0 = pair(0), acc1 = pair(1), acc2 = pair(2), acc3 = pair(3);
     // packs works per 128-bit lane: reorder the 64-bit quarters back to pixel order.
-    __m256i v[2] = {_mm256_permute4x64_epi64(_mm256_packs_epi32(acc[0], acc[1]), _MM_SHUFFLE(3, 1, 2, 0)),
-                    _mm256_permute4x64_epi64(_mm256_packs_epi32(acc[2], acc[3]), _MM_SHUFFLE(3, 1, 2, 0))};
-    emit8_avx2(v, tinted, m, opaque, out, dst, i);
+    emit8_avx2(_mm256_permute4x64_epi64(_mm256_packs_epi32(acc0, acc1), _MM_SHUFFLE(3, 1, 2, 0)),
+               _mm256_permute4x64_epi64(_mm256_packs_epi32(acc2, acc3), _MM_SHUFFLE(3, 1, 2, 0)), tinted, m, opaque,
+               out, dst, i);
   }
   return i;
 }
