@@ -94,7 +94,8 @@ void layout_draw_guides(engine::world& w, const layout_editable& edit) {
   const game_globals& g = G(w);
   const engine::gfx::rgba8 red{255, 0, 0, 255};
   const float left = static_cast<float>(g.view_x), top = static_cast<float>(g.view_y);
-  const float right = static_cast<float>(g.view_x + g.game_width), bottom = static_cast<float>(g.view_y + g.game_height);
+  const float right = static_cast<float>(g.view_x + g.game_width);
+  const float bottom = static_cast<float>(g.view_y + g.game_height);
   if (edit.guide_x) {
     const float gx = static_cast<float>(*edit.guide_x);
     r->fill_rect(gx - 0.5f, top, gx + 0.5f, bottom, red);
