@@ -56,9 +56,10 @@ class dance_stage : public ::testing::Test {
 
   // The stage of `animal` as the controller leaves it once the colouring is over: buttons created, the
   // finished animal in its idle loop.
-  void open_stage(const std::string& animal = "bear") {
+  void open_stage(const std::string& animal = "bear") { open_stage_with(h.w.instance_create<stand_in_stage>(0, 0), animal); }
+  void open_stage_with(engine::handle<stand_in_stage> s, const std::string& animal = "bear") {
     h.g().coloring_animal = animal;
-    stage = h.w.instance_create<stand_in_stage>(0, 0);
+    stage = s;
     stage->animal = animal;
     dance = *game::get_animal_dance(animal);
     auto a = h.w.instance_create<stand_in_animal>(400, 330);
