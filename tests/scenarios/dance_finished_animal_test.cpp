@@ -1,7 +1,8 @@
 // A painted bear opened in its dance from the menu's play choice: the colouring scene builds the finished animal
 // from the saved paint, the dance buttons slide in, the middle dance starts by itself with its sound, the
 // next-animal picture fades in, and the dance ends back in the idle loop. Frames of the dance are written to
-// $CZ_TEST_TMP/dance-scenario/ to look at; the child's colours must be on the moving animal.
+// $CZ_TEST_TMP/dance-scenario/ to look at; the child's colours must be on the moving animal. The finale's frames go
+// to $CZ_TEST_TMP/dance-finale/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,8 +15,10 @@
 #include "game/canvas/obj_vemba_controller.hpp"
 #include "game/menu/obj_quennet_preview_animal.hpp"
 #include "game/menu/obj_quennet_sub_frame.hpp"
+#include "game/shell/scene_flow.hpp"
 #include "game/stage/dance.hpp"
 #include "game/stage/next_animal.hpp"
+#include "game/stage/win_end.hpp"
 #include "support/game_harness.hpp"
 
 namespace {
@@ -108,6 +111,32 @@ TEST(DanceScenario, APaintedBearDancesInItsOwnColoursAndTheLionIsOfferedNext) {
   ASSERT_TRUE(h.until([&] { return bear.image.rig->animation_name() == "final_idle"; }, 600));
   engine::gfx::png_save((shots / "idle_after_dance.png").string(), h.gfx.window_frame());
   EXPECT_GE(bear.timer[0], 1) << "the prompt timer runs again";
+}
+
+// The closing burst over the finished animal, then the menu: frames written beside the dance's.
+TEST(DanceScenario, TheFinaleBurstsOverTheStageAndTheMenuFollows) {
+  test_support::harness_options o;
+  o.name = "dance-finale-data";
+  test_support::game_harness h(o);
+  paint_bear(h.data);
+  const fs::path shots = test_support::scratch_dir("dance-finale");
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 3000));
+  h.g().coloring_animal = "bear";
+  h.g().source_from_coloring_frame = "play_dance";
+  game::room_goto_ext(h.w, "rm_quennet", 0, true);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 300));
+  h.frames(30);
+  auto burst = h.w.instance_create<game::obj_win_end>(0, 0);
+  ASSERT_TRUE(burst && burst->image.rig);
+  for (int k = 0; k < 4; ++k) {
+    h.frames(k == 0 ? 10 : 25);
+    engine::gfx::png_save((shots / ("finale_" + std::to_string(k) + ".png")).string(), h.gfx.window_frame());
+  }
+  EXPECT_TRUE(burst->ps);
+  ASSERT_TRUE(h.until([&] { return !burst; }, 300));
+  EXPECT_EQ(h.w.room(), "rm_menu");
+  h.frames(30);
+  engine::gfx::png_save((shots / "menu_after.png").string(), h.gfx.window_frame());
 }
 
 }  // namespace
