@@ -140,7 +140,11 @@ void blend_span_float(const blend_state& st, const float4* src, uint8_t* dst, in
 
 void copy_span(const uint8_t* src, uint8_t* dst, int n) {
   // Source and target never overlap: a target drawn into itself is drawn from a snapshot.
-  if (n > 0) std::memcpy(dst, src, size_t(n) * 4);
+  // In pieces: for one copy of many megabytes the C library uses stores that bypass the caches, slower here,
+  // where a frame's targets are used again at once and stay in the last-level cache.
+  constexpr size_t PIECE = size_t(1) << 15;
+  const size_t bytes = n > 0 ? size_t(n) * 4 : 0;
+  for (size_t off = 0; off < bytes; off += PIECE) std::memcpy(dst + off, src + off, std::min(PIECE, bytes - off));
 }
 
 void fill_span(const uint8_t c[4], uint8_t* dst, int n) {

@@ -112,6 +112,8 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
   row_cache_.tex = nullptr;
   const bool trim = trim_tex && !trim_tex->vis_lo.empty() && n.b == 0;
   int run_y = 0, run_rows = 0, run_src = 0;
+  bool axis_run_known = false;
+  int axis_lo = 0, axis_hi = -1;
   auto flush = [&] {
     if (run_rows == 0) return;
     const int count = dst.w * run_rows;
@@ -132,13 +134,24 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
     linear_range(n.a, ku, u0, u1, a0, a1);
     linear_range(n.b, kv, v0, v1, b0, b1);
     int lo, hi;
-    col_range(std::max({a0, b0, bx0}), std::min({a1, b1, bx1}), dst.w, lo, hi);
     auto inside = [&](int x) {
       const double cx = x + 0.5;
       const double u = n.a * cx + ku, v = n.b * cx + kv;
       return u >= u0 && u < u1 && v >= v0 && v < v1;
     };
-    if (!settle(lo, hi, dst.w, inside)) continue;
+    if (axis_run_known && kv >= v0 && kv < v1) {
+      // Along the axes every row inside covers the same columns: settled once, on the first such row.
+      lo = axis_lo;
+      hi = axis_hi;
+    } else {
+      col_range(std::max({a0, b0, bx0}), std::min({a1, b1, bx1}), dst.w, lo, hi);
+      if (!settle(lo, hi, dst.w, inside)) continue;
+      if (n.b == 0 && n.c == 0) {
+        axis_run_known = true;
+        axis_lo = lo;
+        axis_hi = hi;
+      }
+    }
     if (trim) {
       // Texels the samples of this row can reach: rows floor(v − 0.5) and the one below (nearest picks one
       // of them too); a texel's filter reach is under 1.5 texels, so 2 is a safe margin.
