@@ -4,6 +4,8 @@
 // recorded; nothing reaches the system opener.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -49,9 +51,15 @@ struct bare_options {
   bool offline = false;
 };
 
+// A fresh folder named after `name` and the running test, so tests run side by side never share one.
 inline fs::path bare_scratch(const std::string& name) {
   const char* root = std::getenv("CZ_TEST_TMP");
-  fs::path dir = fs::path(root ? root : "/tmp/cz-test") / name;
+  std::string leaf = name;
+  if (const auto* t = ::testing::UnitTest::GetInstance()->current_test_info())
+    leaf += std::string("_") + t->test_suite_name() + "_" + t->name();
+  for (char& c : leaf)
+    if (c == '/') c = '_';
+  fs::path dir = fs::path(root ? root : "/tmp/cz-test") / "bare" / leaf;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
