@@ -9,6 +9,7 @@
 #include "game/canvas/obj_vemba_controller.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/stage/animation_tables.hpp"
+#include "game/stage/dance.hpp"
 #include "game/stage/part_buttons.hpp"
 #include "game/tools/obj_vemba_mini_right_side.hpp"
 
@@ -18,12 +19,6 @@ namespace {
 constexpr double DEG = M_PI / 180.0;
 // Both points of the zoom and pan paths run at half the nominal speed.
 constexpr double PATH_SPEED_FACTOR = 0.5;
-
-bool dance_entry_1_to_3(const std::vector<std::string>& dance, const std::string& name) {
-  for (size_t i = 1; i <= 3 && i < dance.size(); ++i)
-    if (!name.empty() && dance[i] == name) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -264,13 +259,10 @@ void obj_vemba_animal::zoom_ended() {
 }
 
 void obj_vemba_animal::home_reached() {
-  engine::world& wd = w();
   const std::string name =
       cur_part >= 0 && cur_part < static_cast<int>(animation.size()) ? animation[static_cast<size_t>(cur_part)] : "";
   engine::rig* r = rig();
-  if (r) r->set_animation(name, false);
-  if (!name.empty())
-    if (auto& sm = G(wd).sound_manager) sm->play_file_snd(animation_sound_name(animal_name, name));
+  play_progress_animation(*this, animal_name, name);
   image_speed = 1;
   if (r) r->set_image_speed(1);
   mode = 2;
@@ -286,10 +278,7 @@ void obj_vemba_animal::on_animation_end() {
   if (c && c->any_dance_button_hidden()) c->show_current_part();
   engine::rig* r = rig();
   if (mode == 3) {
-    if (r && dance_entry_1_to_3(dance, r->animation_name()) && !dance.empty()) {
-      r->set_animation(dance[0]);
-      timer[0] = wd.seconds_to_frames(5);
-    }
+    dance_back_to_idle(*this, dance);
   } else {
     image_speed = 0;
     if (r) r->set_image_speed(0);

@@ -8,6 +8,8 @@
 #include "game/shell/image_cache.hpp"
 #include "game/shell/view.hpp"
 #include "game/stage/animation_tables.hpp"
+#include "game/stage/dance.hpp"
+#include "game/stage/next_animal.hpp"
 #include "game/stage/part_buttons.hpp"
 #include "game/stage/voiceover_tables.hpp"
 #include "game/tools/tool_panel.hpp"
@@ -53,8 +55,7 @@ void obj_vemba_controller::on_create() {
     show_current_part();
     create_stage_controls();
   }
-  // The dance buttons (three, at 412 + 100 i, view y + 50) belong to the dance stage, which is not built yet.
-  engine::log_info("stage: the dance buttons are not part of this build; none created");
+  create_dance_buttons(wd, dance, dance_stage_folder);
   if (g.source_from_coloring_frame == "play_dance") {
     timer[1] = 1;
     tools_place_next_animal_button(g.view_x + g.game_width - 100, g.view_y + g.game_height - 100, -100);
@@ -205,14 +206,12 @@ void obj_vemba_controller::build_finished_animal() {
   if (r && !dance.empty() && !dance[0].empty()) r->set_animation(dance[0]);
 }
 
-void obj_vemba_controller::activate_button_dance() {
-  dance_buttons_shown = true;
-  engine::log_info("stage: activate_button_dance (the dance buttons come with the dance stage)");
-}
+void obj_vemba_controller::activate_button_dance() { game::activate_button_dance(w()); }
+
+bool obj_vemba_controller::any_dance_button_hidden() const { return game::any_dance_button_hidden(w()); }
 
 void obj_vemba_controller::tools_place_next_animal_button(double bx, double by, double bdepth) {
-  engine::log_info(engine::str("stage: the next-animal button would stand at ", bx, ", ", by, " depth ", bdepth,
-                               " (it comes with the finale)"));
+  create_next_animal_button(w(), bx, by, bdepth);
 }
 
 void obj_vemba_controller::run_hook(int n) {

@@ -41,8 +41,6 @@ class obj_vemba_controller : public engine::entity,
   std::vector<std::string> dance;
   int debug_type_brush = 0;
   engine::handle<obj_vemba_animal> canvas;
-  // The dance buttons belong to the dance stage; until they stand, this says whether they were shown.
-  bool dance_buttons_shown = false;
 
   void on_create() override;
   void on_timer(int n) override;
@@ -57,7 +55,7 @@ class obj_vemba_controller : public engine::entity,
   void build_finished_animal();
   void activate_button_dance() override;
   // True while any dance button is still hidden (the progress animations then lead on to the next part).
-  bool any_dance_button_hidden() const { return !dance_buttons_shown; }
+  bool any_dance_button_hidden() const;
   int part_count() const { return static_cast<int>(arr_slots.size()); }
 
   // tools_controller_port
