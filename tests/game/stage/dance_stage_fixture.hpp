@@ -35,9 +35,11 @@ struct stand_in_animal : engine::entity {
   }
 };
 
+// One data folder per test: ctest runs the cases side by side.
 inline test_support::harness_options options(const std::string& name) {
   test_support::harness_options o;
-  o.name = name;
+  const auto* t = ::testing::UnitTest::GetInstance()->current_test_info();
+  o.name = t ? name + "-" + t->name() : name;
   return o;
 }
 
