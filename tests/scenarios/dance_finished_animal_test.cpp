@@ -1,5 +1,5 @@
 // A painted bear opened in its dance from the menu's play choice: the colouring scene builds the finished animal
-// from the saved paint, the dance buttons slide in, the middle dance starts by itself with its sound, the
+// from the saved paint and creates the dance buttons, which slide in, the middle dance starts by itself with its sound, the
 // next-animal picture fades in, and the dance ends back in the idle loop. Frames of the dance are written to
 // $CZ_TEST_TMP/dance-scenario/ to look at; the child's colours must be on the moving animal. The finale's frames go
 // to $CZ_TEST_TMP/dance-finale/.
@@ -80,12 +80,6 @@ TEST(DanceScenario, APaintedBearDancesInItsOwnColoursAndTheLionIsOfferedNext) {
   ASSERT_NE(stage, nullptr);
   ASSERT_TRUE(h.until([&] { return stage->canvas && stage->canvas->mode == 3; }, 30)) << "the finished animal";
   game::obj_vemba_animal& bear = *stage->canvas;
-  if (h.w.count<game::obj_btn_dance>() == 0) {
-    // A controller that does not create the dance stage's entities yet: create them as it will.
-    game::create_dance_buttons(h.w, stage->dance, stage->dance_stage_folder);
-    game::activate_button_dance(h.w);
-    if (h.w.count<game::obj_btn_next_animal>() == 0) game::create_next_animal_button(h.w);
-  }
   ASSERT_EQ(h.w.count<game::obj_btn_dance>(), 3);
   auto next = h.w.first<game::obj_btn_next_animal>();
   ASSERT_TRUE(next);
