@@ -1,8 +1,8 @@
 // A painted bear opened in its dance from the menu's play choice: the colouring scene builds the finished animal
-// from the saved paint and creates the dance buttons, which slide in, the middle dance starts by itself with its sound, the
-// next-animal picture fades in, and the dance ends back in the idle loop. Frames of the dance are written to
-// $CZ_TEST_TMP/dance-scenario/ to look at; the child's colours must be on the moving animal. The finale's frames go
-// to $CZ_TEST_TMP/dance-finale/.
+// from the saved paint and makes the dance buttons; they slide in, the middle dance starts by itself with its
+// sound, the next-animal picture fades in, and the dance ends back in the idle loop. Frames of the dance are
+// written to $CZ_TEST_TMP/dance-scenario/ to look at; the child's colours must be on the moving animal. The
+// finale's frames go to $CZ_TEST_TMP/dance-finale/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
