@@ -120,12 +120,8 @@ TEST_F(sticker_world, AStickerHeldWhenThePickerGoesIsLostWithNothingStamped) {
   ASSERT_TRUE(s);
   // A second finger picks the bucket while the first still holds the sticker.
   auto b = icon("bucket");
-  auto& t1 = h.w.input().touches[1];
-  t1.pressed = t1.down = true;
-  t1.x = b->x, t1.y = b->y;
-  step();
-  t1.released = true, t1.down = false;
-  step();
+  down(b->x, b->y, 1);
+  up(1);
   ASSERT_TRUE(steps_until([&] { return !s; }));
   up();
   EXPECT_TRUE(canvas->arr_pbu.empty());
@@ -190,12 +186,8 @@ TEST_F(slider_world, ChoosingTheBucketWhileDraggingStopsTheDragAndGreysTheSlider
   ASSERT_TRUE(s->is_press);
   // A second finger taps the bucket icon; the knob's finger stays down and moves on.
   auto b = icon("bucket");
-  auto& t1 = h.w.input().touches[1];
-  t1.pressed = t1.down = true;
-  t1.x = b->x, t1.y = b->y;
-  step();
-  t1.released = true, t1.down = false;
-  step();
+  down(b->x, b->y, 1);
+  up(1);
   ASSERT_TRUE(open_settled("bucket"));
   step();
   EXPECT_FALSE(s->is_can_use);
