@@ -133,4 +133,31 @@ TEST(DanceScenario, TheFinaleBurstsOverTheStageAndTheMenuFollows) {
   engine::gfx::png_save((shots / "menu_after.png").string(), h.gfx.window_frame());
 }
 
+// The first time every animal is painted, the finale follows the end of the first dance and leads to the menu.
+TEST(DanceScenario, WithEveryAnimalPaintedTheFirstDanceEndsInTheFinale) {
+  test_support::harness_options o;
+  o.name = "dance-all-painted-data";
+  test_support::game_harness h(o);
+  paint_bear(h.data);
+  for (const auto& a : game::next_animal_candidates()) fs::create_directories(h.data / "images" / a);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 3000));
+  h.g().coloring_animal = "bear";
+  h.g().source_from_coloring_frame = "play_dance";
+  game::room_goto_ext(h.w, "rm_quennet", 0, true);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 300));
+  game::obj_vemba_controller* stage = game::stage_controller(h.w);
+  ASSERT_NE(stage, nullptr);
+  ASSERT_TRUE(h.until([&] { return stage->canvas && stage->canvas->mode == 3; }, 30));
+  auto* bear = stage->canvas.get();
+  auto next = h.w.first<game::obj_btn_next_animal>();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->mode, "play_dance");
+  EXPECT_NE(next->name_animal, "bear");
+  ASSERT_TRUE(h.until([&] { return bear->image.rig->animation_name() == "final_action_2"; }, 200));
+  ASSERT_TRUE(h.until([&] { return h.w.count<game::obj_win_end>() > 0; }, 600));
+  EXPECT_EQ(bear->image.rig->animation_name(), "final_idle") << "the dance had ended";
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 300));
+  EXPECT_EQ(h.w.count<game::obj_win_end>(), 1) << "playing on over the menu";
+}
+
 }  // namespace
