@@ -229,8 +229,12 @@ void obj_screen_locker::on_press() { run_hook(obj, ev); }
 void obj_screen_locker::on_draw() {
   if (auto* r = gfx_of(w())) {
     const game_globals& g = G(*this);
+    // Darkens the colour only: the frame's alpha stays opaque, so captures of a dimmed screen are not see-through.
+    const gfx::colour_mask mask = r->get_colour_mask();
+    r->set_colour_mask({true, true, true, false});
     r->fill_rect(static_cast<float>(g.view_x), static_cast<float>(g.view_y), static_cast<float>(g.view_x + g.game_width),
                  static_cast<float>(g.view_y + g.game_height), gfx::BLACK, 0.6f);
+    r->set_colour_mask(mask);
   }
 }
 

@@ -110,7 +110,9 @@ TEST(Boot, GoesWhereTheLanguageCaseSays) {
     game_harness h(o);
     ASSERT_TRUE(h.until([&] { return h.w.room() == c.destination; }, 200)) << c.stored << "/" << c.system_lang;
     EXPECT_EQ(h.g().update_lang, c.update_lang);
-    if (std::string(c.stored) == "XX" && std::string(c.system_lang) == "en") EXPECT_EQ(h.g().current_mod, "en");
+    if (std::string(c.stored) == "XX" && std::string(c.system_lang) == "en") {
+      EXPECT_EQ(h.g().current_mod, "en");
+    }
   }
 }
 
