@@ -231,7 +231,8 @@ void obj_vemba_animal::compose_part() {
 
 void obj_vemba_animal::on_path_end() {
   // By direction, not position: a path of length 0 (a pan between two parts zoomed alike) ends where it began.
-  if (path_state.speed >= 0) {
+  // The sign bit also tells a zero-length zoom-out (speed -0) from a zero-length zoom-in.
+  if (!std::signbit(path_state.speed)) {
     path_state.position = 1;
     zoom_ended();
   } else {

@@ -1,0 +1,145 @@
+// One painting frame of the colouring stage and one commit of a part, in a whole game at 1920 x 1080.
+// BM_paint_frame: a fast felt-tip stroke (90 canvas px a frame: 30 stamps), the composition and the whole
+// frame's update and draw. BM_paint_stroke_only: the stamps and the composition alone. Reference in the same
+// run: BM_reference_idle_frame, the same frame with the finger resting (no stamps).
+// BM_commit_part: commit_part on the seal's body (attachment, two PNGs, the placement file); reference:
+// BM_reference_two_png_saves, the two PNG files alone.
+// Assets: $CZ_BENCH_ASSETS if set, else the build's generated tree.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#define CZ_PACKS_DIR ""
+#include "../../tests/support/game_harness.hpp"
+#include "engine/gfx/png_io.hpp"
+#include "game/canvas/obj_vemba_animal.hpp"
+#include "game/canvas/obj_vemba_controller.hpp"
+#include "game/shell/image_cache.hpp"
+#include "game/tools/obj_scroll_width.hpp"
+#include "game/tools/obj_vemba_mini_right_side.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct painting_stage {
+  test_support::game_harness h;
+  game::obj_vemba_animal* c = nullptr;
+  double u0 = 0, v0 = 0;
+
+  painting_stage() : h(options()) {
+    engine::log_set_level(engine::log_level::warn);
+    h.until([&] { return h.w.room() == "rm_menu"; }, 3000);
+    h.g().coloring_animal = "seal";
+    h.g().source_from_coloring_frame = "repaint";
+    h.w.room_goto("rm_quennet");
+    h.until(
+        [&] {
+          c = h.w.first<game::obj_vemba_animal>().get();
+          auto* p = h.w.first<game::obj_vemba_mini_right_side>().get();
+          return c && c->mode == 0 && p && !p->is_show && !p->is_hide && c->active_element.exists();
+        },
+        1000);
+    h.w.first<game::obj_vemba_mini_right_side>()->active_type_brush = "felt_tip";
+    h.w.first<game::obj_scroll_width>()->current_scroll = 0.6;
+    u0 = c->ws * 0.2;
+    v0 = c->hs * 0.5;
+  }
+  static test_support::harness_options options() {
+    test_support::harness_options o;
+    o.name = "cz-bench-paint";
+    o.window_w = 1920;
+    o.window_h = 1080;
+    if (const char* a = std::getenv("CZ_BENCH_ASSETS")) o.assets = a;
+    return o;
+  }
+  void touch_canvas(double u, double v) {
+    const double s = c->scale_end;
+    c->mt_mouse_x = c->part_angle == 270 ? c->scppx - v * s : c->scppx + u * s;
+    c->mt_mouse_y = c->part_angle == 270 ? c->scppy + u * s : c->scppy + v * s;
+  }
+  void press() {
+    touch_canvas(u0, v0);
+    c->on_press();
+    h.frames(1);
+  }
+};
+
+// Back and forth over 90 canvas px, so every frame makes 30 stamps.
+void BM_paint_frame(benchmark::State& state) {
+  painting_stage s;
+  s.press();
+  bool right = true;
+  size_t stamps = 0;
+  for (auto _ : state) {
+    s.touch_canvas(right ? s.u0 + 90 : s.u0, s.v0);
+    right = !right;
+    const size_t before = s.c->arr_pbu.size();
+    s.h.frames(1);
+    // The log is cut to a checkpoint past 200 entries.
+    stamps += s.c->arr_pbu.size() > before ? s.c->arr_pbu.size() - before : s.c->arr_pbu.size() + 200 - before;
+  }
+  state.counters["stamps_per_frame"] = static_cast<double>(stamps) / static_cast<double>(state.iterations());
+  state.SetLabel("30 stamps + composition + frame at 1920x1080");
+}
+BENCHMARK(BM_paint_frame)->Unit(benchmark::kMillisecond);
+
+void BM_paint_stroke_only(benchmark::State& state) {
+  painting_stage s;
+  s.press();
+  bool right = true;
+  size_t stamps = 0;
+  for (auto _ : state) {
+    s.touch_canvas(right ? s.u0 + 90 : s.u0, s.v0);
+    right = !right;
+    s.c->to_canvas(s.c->mt_mouse_x, s.c->mt_mouse_y, s.c->brush_x, s.c->brush_y);
+    s.c->stroke();
+    s.c->compose_part();
+    stamps += s.c->arr_pbu.size();
+    s.c->arr_pbu.clear();
+  }
+  state.counters["stamps_per_frame"] = static_cast<double>(stamps) / static_cast<double>(state.iterations());
+  state.SetLabel("30 stamps + composition");
+}
+BENCHMARK(BM_paint_stroke_only)->Unit(benchmark::kMillisecond);
+
+void BM_reference_idle_frame(benchmark::State& state) {
+  painting_stage s;
+  s.press();
+  for (auto _ : state) s.h.frames(1);
+  state.SetLabel("finger resting: composition + frame at 1920x1080");
+}
+BENCHMARK(BM_reference_idle_frame)->Unit(benchmark::kMillisecond);
+
+void BM_commit_part(benchmark::State& state) {
+  painting_stage s;
+  s.press();
+  for (int k = 0; k < 6; ++k) {
+    s.touch_canvas(s.u0 + 15 * k, s.v0 + 5 * k);
+    s.h.frames(1);
+  }
+  for (auto _ : state) {
+    s.c->commit_part();
+    state.PauseTiming();
+    s.c->mode = 0;
+    state.ResumeTiming();
+  }
+  state.SetLabel(engine::str("part ", s.c->ws, "x", s.c->hs));
+}
+BENCHMARK(BM_commit_part)->Unit(benchmark::kMillisecond);
+
+void BM_reference_two_png_saves(benchmark::State& state) {
+  painting_stage s;
+  const engine::gfx::pixmap mask = *s.h.gfx.target_pixels(s.c->surf_mask);
+  const engine::gfx::pixmap part = *s.h.gfx.target_pixels(s.c->surf_part);
+  const fs::path dir = s.h.data / "ref";
+  fs::create_directories(dir);
+  for (auto _ : state) {
+    engine::gfx::png_save((dir / "a.png").string(), mask);
+    engine::gfx::png_save((dir / "b.png").string(), part);
+  }
+  state.SetLabel("the two images of a commit, saved alone");
+}
+BENCHMARK(BM_reference_two_png_saves)->Unit(benchmark::kMillisecond);
+
+}  // namespace
