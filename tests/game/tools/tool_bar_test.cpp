@@ -119,7 +119,15 @@ TEST_F(tools_world, EndOfStageClosesThePickerSlidesTheBarAwayAndHandsOver) {
   ASSERT_TRUE(steps_until([&] { return !picker(); }));
   EXPECT_DOUBLE_EQ(bar->x, bar_x);
   EXPECT_TRUE(ctl->calls.empty());
-  ASSERT_TRUE(steps_until([&] { return !bar; }, 400));
+  double last_x = bar->x;
+  int slide_frames = 0;
+  for (; bar && slide_frames < 400; ++slide_frames) {
+    last_x = bar->x;
+    step();
+  }
+  ASSERT_FALSE(bar);
+  EXPECT_NEAR(last_x, bar_x + 250, 1) << "the bar has slid 250 px to the right when it goes";
+  EXPECT_GT(slide_frames, 2);
   EXPECT_EQ(ctl->calls, (std::vector<std::string>{"dance", engine::str("next_animal ", 924, " ", 475, " ", -100)}));
   for (auto& i : icons) EXPECT_FALSE(i) << "the icons go with the bar";
   EXPECT_EQ(h.w.count<game::obj_vemba_mini_right_side>(), 0);
