@@ -84,7 +84,9 @@ class tools_world : public ::testing::Test {
   tools_world() : h(options()) {}
   static test_support::harness_options options() {
     test_support::harness_options o;
-    o.name = "tools";
+    // A data folder per test, so tests running side by side never share one.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    o.name = info ? std::string("tools_") + info->test_suite_name() + "_" + info->name() : "tools";
     return o;
   }
   void SetUp() override {
