@@ -1,0 +1,104 @@
+// The stage controller: the part voice waiting for the introduction, the last part's smaller rest scale, the
+// zebra's first pose, "play_dance" with only some parts saved, and a save that cannot be written.
+#include <fstream>
+
+#include "engine/gfx/png_io.hpp"
+#include "game/audio/sound_manager.hpp"
+#include "game/canvas/catalogue.hpp"
+#include "game/stage/voiceover_tables.hpp"
+#include "stage_fixture.hpp"
+
+namespace stage_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(StageController, PartVoiceWaitsForTheIntroduction) {
+  stage s("seal", "stage_intro_wait");
+  auto* ctr = s.ctr();
+  auto& sm = *s.h.g().sound_manager;
+  // The introduction is (again) playing when the zoom onto the part has ended.
+  sm.play_file_snd(game::get_intro_voiceover("seal"), true, false, true);
+  ASSERT_TRUE(sm._is_playing(game::get_intro_voiceover("seal")));
+  ctr->timer[2] = 1;
+  s.h.frames(1);
+  EXPECT_EQ(ctr->timer[2], 10) << "re-armed for 10 frames";
+  EXPECT_FALSE(sm._is_playing(game::get_part_voiceover("seal", 0)));
+  sm._stop_voice();
+  s.h.frames(10);
+  EXPECT_TRUE(sm._is_playing(game::get_part_voiceover("seal", 0)));
+}
+
+TEST(StageController, LastPartRestsAtHalfScale) {
+  stage s("seal", "stage_last_part");
+  auto* c = s.canvas();
+  auto* ctr = s.ctr();
+  const int n = ctr->part_count();
+  while (static_cast<int>(c->lst_trackdots.size()) < n - 1) c->lst_trackdots.emplace_back();
+  ctr->cur_part = ctr->max_part = n - 1;
+  ctr->show_current_part();
+  ASSERT_TRUE(s.wait_painting());
+  EXPECT_DOUBLE_EQ(ctr->scale_final, 0.5);
+  EXPECT_DOUBLE_EQ(c->scale_final, 0.5);
+  for (auto& d : c->lst_trackdots[static_cast<size_t>(n - 1)]) d.painted = true;
+  s.h.frames(1);
+  s.next()->advance();
+  EXPECT_DOUBLE_EQ(c->scale_start, 0.5);
+  ASSERT_TRUE(s.h.until([&] { return ctr->level_ended && c->mode == 3; }, 600));
+  EXPECT_EQ(ctr->cur_part, n);
+  EXPECT_TRUE(s.next()->locked);
+  EXPECT_TRUE(s.prev()->locked);
+}
+
+TEST(StageController, ZebraStartsInItsFinalPose) {
+  stage s("zebra", "stage_zebra");
+  ASSERT_NE(s.canvas()->rig(), nullptr);
+  EXPECT_EQ(s.canvas()->rig()->animation_name(), "final");
+  stage t("bear", "stage_not_zebra");
+  EXPECT_NE(t.canvas()->rig()->animation_name(), "final");
+}
+
+TEST(StageController, PlayDanceWithSomePartsSaved) {
+  const fs::path data = test_support::scratch_dir("stage_play_dance");
+  // The seal's first part saved as a solid red sheet; the others never painted.
+  const auto parts = game::get_parts_list("seal");
+  ASSERT_TRUE(parts);
+  fs::create_directories(data / "images" / "seal");
+  ASSERT_TRUE(engine::gfx::png_save((data / "images" / "seal" / ((*parts)[0][0] + ".png")).string(),
+                                    engine::gfx::pixmap(800, 800, {250, 0, 0, 255})));
+  stage s("seal", "stage_play_dance_run", data, "play_dance");
+  ASSERT_TRUE(s.h.until([&] { return s.canvas() && s.canvas()->mode == 3; }, 60));
+  auto* c = s.canvas();
+  EXPECT_EQ(c->lst_trackdots.size(), parts->size());
+  EXPECT_EQ(s.h.w.first<game::obj_btn_next>().get(), nullptr) << "no part buttons when only dancing";
+  // Every part has its made attachment on its first slot.
+  engine::rig* r = c->rig();
+  int made = 0;
+  for (int i = 0; i < r->slot_count(); ++i)
+    made += r->slot_pose(i).attachment_name.rfind("seal_custom_", 0) == 0;
+  EXPECT_EQ(made, static_cast<int>(parts->size()));
+  // Red only where the saved part is; the rest is white silhouette.
+  s.h.frames(2);
+  const engine::gfx::pixmap frame = s.gfx().capture_frame();
+  int red = 0;
+  for (int y = 0; y < frame.h; ++y)
+    for (int x = 0; x < frame.w; ++x) {
+      const auto p = frame.at(x, y);
+      red += p.r > 200 && p.g < 40 && p.b < 40;
+    }
+  EXPECT_GT(red, 500);
+}
+
+TEST(StageController, UnwritableImagesFolderIsLoggedAndTheStageGoesOn) {
+  stage s("seal", "stage_unwritable");
+  // A file where the images folder should be: nothing can be saved under it.
+  std::ofstream(s.h.data / "images") << "not a folder";
+  auto* c = s.canvas();
+  c->commit_part();
+  EXPECT_TRUE(s.h.logged("cannot make the folder images/seal"));
+  EXPECT_TRUE(fs::is_regular_file(s.h.data / "images"));
+  EXPECT_EQ(c->map_attach_sprites.size(), 1u) << "the attachment is made all the same";
+}
+
+}  // namespace
+}  // namespace stage_test
