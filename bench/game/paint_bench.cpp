@@ -103,6 +103,13 @@ void BM_paint_stroke_only(benchmark::State& state) {
 }
 BENCHMARK(BM_paint_stroke_only)->Unit(benchmark::kMillisecond);
 
+void BM_compose_only(benchmark::State& state) {
+  painting_stage s;
+  for (auto _ : state) s.c->compose_part();
+  state.SetLabel("silhouette, dots and paint laid over the part");
+}
+BENCHMARK(BM_compose_only)->Unit(benchmark::kMillisecond);
+
 void BM_reference_idle_frame(benchmark::State& state) {
   painting_stage s;
   s.press();
