@@ -299,6 +299,24 @@ __attribute__((target("avx2"))) static int bilinear8_avx2(const uint16_t* base, 
   return i;
 }
 
+// The magnified-row blend of sample_bilinear_row (a + 2·((b − a)·fy·128 >> 16), floored at zero, between two
+// source rows already filtered across), eight pixels a step: at 2× and larger this loop is the whole per-pixel
+// cost, and 256-bit lanes halve it. Pixels [i, end) of the run; returns where it stopped.
+__attribute__((target("avx2"))) static int magnified8_avx2(const uint16_t* h0, const uint16_t* h1, int fy, int i,
+                                                           int end, const uint16_t* tint8, bool tinted,
+                                                           bool opaque, uint16_t* out, uint8_t* dst) {
+  const __m256i f7 = _mm256_set1_epi16(int16_t(fy << 7));
+  const __m256i m = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tint8)));
+  auto vpix4 = [&](int k) __attribute__((target("avx2"), always_inline)) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h0 + size_t(k) * 4));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1 + size_t(k) * 4));
+    const __m256i d = _mm256_mulhi_epi16(_mm256_sub_epi16(b, a), f7);
+    return _mm256_max_epi16(_mm256_add_epi16(a, _mm256_add_epi16(d, d)), _mm256_setzero_si256());
+  };
+  for (; i + 8 <= end; i += 8) emit8_avx2(vpix4(i), vpix4(i + 4), tinted, m, opaque, out, dst, i);
+  return i;
+}
+
 bool cpu_has_avx2() {
   // A property of the machine, asked once. CZ_GFX_NO_AVX2=1 forces the SSE2 loops (to compare the two).
   static const bool has = __builtin_cpu_supports("avx2") && !std::getenv("CZ_GFX_NO_AVX2");
@@ -507,6 +525,12 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
     };
     int i = first;
     const int end = first + count;
+#if defined(CZ_AVX2_PATH)
+    if (count >= 8 && cpu_has_avx2()) {
+      const uint16_t t8[8] = {tint.m[0], tint.m[1], tint.m[2], tint.m[3], tint.m[0], tint.m[1], tint.m[2], tint.m[3]};
+      i = magnified8_avx2(h0, h1, fy, i, end, t8, tinted, opaque, out, dst);
+    }
+#endif
     for (; i + 4 <= end; i += 4)
       out_to.four(i, finish2(vpix2(i), tinted, m, opaque), finish2(vpix2(i + 2), tinted, m, opaque));
     for (; i + 2 <= end; i += 2) out_to.two(i, finish2(vpix2(i), tinted, m, opaque));
