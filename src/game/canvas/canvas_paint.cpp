@@ -224,16 +224,9 @@ void obj_vemba_animal::restore_canvas() {
   if (!gfx || ws <= 0 || hs <= 0 || gfx->target_exists(surf_part)) return;
   engine::log_info(engine::str("canvas: render targets lost; rebuilding part ", cur_part, " from ",
                                saved_sprite >= 0 ? "the checkpoint and " : "", arr_pbu.size(), " stamps"));
-  gfx->target_free(surf_mask);
-  surf_part = gfx->target_create(ws, hs);
-  surf_mask = gfx->target_create(ws, hs);
-  if (gfx->push_target(surf_part)) {
-    gfx->clear(engine::gfx::WHITE, 0);
-    gfx->pop_target();
-  }
+  make_part_targets();
   if (!gfx->push_target(surf_mask)) return;
   const engine::gfx::blend_mode before = gfx->get_blend_mode();
-  gfx->clear(engine::gfx::WHITE, 0);
   if (gfx->image_exists(saved_sprite)) {
     gfx->set_blend_mode(blend_mode::pair(blend_factor::one, blend_factor::zero));
     gfx->draw_image(engine::gfx::tex_ref::of_image(saved_sprite), 0, 0);

@@ -132,14 +132,7 @@ void obj_vemba_animal::prepare_part() {
   }
 
   if (gfx) {
-    gfx->target_free(surf_part);
-    gfx->target_free(surf_mask);
-    surf_part = gfx->target_create(ws, hs);
-    surf_mask = gfx->target_create(ws, hs);
-    if (gfx->push_target(surf_part)) {
-      gfx->clear(engine::gfx::WHITE, 0);
-      gfx->pop_target();
-    }
+    make_part_targets();
     gfx->image_delete(spr_trackdots);
     gfx->image_delete(spr_siluet);
     spr_trackdots = spr_siluet = -1;
@@ -183,6 +176,19 @@ void obj_vemba_animal::prepare_part() {
 
   scr_sprite_delete(wd, spr_vemba_part);
   spr_vemba_part = {};
+}
+
+void obj_vemba_animal::make_part_targets() {
+  engine::gfx::renderer* gfx = w().ctx().gfx;
+  gfx->target_free(surf_part);
+  gfx->target_free(surf_mask);
+  surf_part = gfx->target_create(ws, hs);
+  surf_mask = gfx->target_create(ws, hs);
+  for (int t : {surf_part, surf_mask})
+    if (gfx->push_target(t)) {
+      gfx->clear(engine::gfx::WHITE, 0);
+      gfx->pop_target();
+    }
 }
 
 void obj_vemba_animal::to_canvas(double tx, double ty, double& cx, double& cy) const {

@@ -135,6 +135,8 @@ class obj_vemba_animal : public mtObj, public hook_target, public tools_canvas_p
   int create_trackdots_sprite(int image, const trace_dot_list& dots);
   sprite_ref load_mask_sprite(const std::string& animal, const std::string& slot, int uid);
   void clear_stroke_log();
+  // Frees and makes surf_part and surf_mask at ws x hs, both cleared to transparent white.
+  void make_part_targets();
 
   // tools_canvas_port
   void tools_set_active_element(obj_vemba_color_brush* item) override;
