@@ -299,6 +299,33 @@ __attribute__((target("avx2"))) static int bilinear8_avx2(const uint16_t* base, 
   return i;
 }
 
+// The horizontal filter of sample_bilinear_row (texel pair at src + off[i], weights (256 − fx) | fx << 16 in
+// wt[i], rounded >> 8), four pixels a step, two per 128-bit lane: magnified rows spend most of their time here,
+// once per source row. Writes pixels [0, n − n % 4) to h; returns how many.
+__attribute__((target("avx2"))) static int hfilter4_avx2(const uint16_t* src, const int32_t* off,
+                                                         const uint32_t* wt, int n, uint16_t* h) {
+  const __m256i half = _mm256_set1_epi32(128);
+  const __m256i sel01 = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), sel23 = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+  auto load2 = [&](int a, int b) __attribute__((target("avx2"), always_inline)) {
+    const __m256i p = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + off[a]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + off[b])), 1);
+    return _mm256_unpacklo_epi16(p, _mm256_srli_si256(p, 8));  // the two texels' channels side by side
+  };
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256i w4 = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(wt + i)));
+    const __m256i a = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(load2(i, i + 1), _mm256_permutevar8x32_epi32(w4, sel01)), half), 8);
+    const __m256i b = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(load2(i + 2, i + 3), _mm256_permutevar8x32_epi32(w4, sel23)), half), 8);
+    // packs works per 128-bit lane ([i, i + 2 | i + 1, i + 3]): put the quarters back in pixel order.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h + size_t(i) * 4),
+                        _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0)));
+  }
+  return i;
+}
+
 // The magnified-row blend of sample_bilinear_row (a + 2·((b − a)·fy·128 >> 16), floored at zero, between two
 // source rows already filtered across), eight pixels a step: at 2× and larger this loop is the whole per-pixel
 // cost, and 256-bit lanes halve it. Pixels [i, end) of the run; returns where it stopped.
@@ -496,6 +523,9 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
       uint16_t* h = rc.h[slot].data();
       const uint16_t* r = t.texel(c0, src_row);
       int i = 0;
+#if defined(CZ_AVX2_PATH)
+      if (cpu_has_avx2()) i = hfilter4_avx2(r, off, wt, n, h);
+#endif
       for (; i + 2 <= n; i += 2)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(h + size_t(i) * 4), _mm_packs_epi32(hpix(r, i), hpix(r, i + 1)));
       for (; i < n; ++i) {
