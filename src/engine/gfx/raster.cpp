@@ -166,9 +166,10 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
       tl = std::max(lo, tl);
       th = std::min(hi, th);
       if (tl > th) continue;
-      if (rows_magnified_) {
-        // Magnified rows keep their filtered source rows over the whole run (the same for every row of an
-        // axis-aligned quad), so the run stays whole and only [tl, th] of it is drawn.
+      if (rows_magnified_ || p.bilinear) {
+        // The row sampler keeps state for the whole run (the same for every row of an axis-aligned quad):
+        // column offsets and weights, and for magnified rows the source rows filtered across. So the run
+        // stays whole and only [tl, th] of it is drawn.
         const double cx = lo + 0.5;
         span s{y, lo, hi, n.a * cx + ku, n.b * cx + kv, n.a, n.b, p.colour, {0, 0, 0, 0}, true};
         sub_first_ = tl - lo;
@@ -405,11 +406,18 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
   if (s.dudx == 1 && s.dvdx == 0 && tint.identity) {
     const double fu = s.u - 0.5, fv = s.v - 0.5;
     if (fu == std::floor(fu) && fv == std::floor(fv) && fu >= 0 && fv >= 0 && fu + n <= p.tex->w && fv < p.tex->h) {
-      const int ix = int(fu), iy = int(fv);
+      int ix = int(fu), n_draw = n;
+      const int iy = int(fv);
+      if (sub_count_ >= 0) {
+        // A trimmed row: copy only the part that holds visible texels.
+        ix += sub_first_;
+        d += size_t(sub_first_) * 4;
+        n_draw = sub_count_;
+      }
       if (normal) {
-        over_straight_span(p.tex->row(iy) + size_t(ix) * 4, d, n);
+        over_straight_span(p.tex->row(iy) + size_t(ix) * 4, d, n_draw);
       } else {
-        copy_span(p.tex->row(iy) + size_t(ix) * 4, d, n);
+        copy_span(p.tex->row(iy) + size_t(ix) * 4, d, n_draw);
       }
       return;
     }

@@ -326,6 +326,19 @@ __attribute__((target("avx2"))) static int hfilter4_avx2(const uint16_t* src, co
   return i;
 }
 
+// Tint and store, or blend, n premultiplied pixels already filtered into `px` (which may be `out` itself),
+// eight a step. Returns the pixels done.
+__attribute__((target("avx2"))) static int emit_span_avx2(const uint16_t* px, int n, const uint16_t* tint8,
+                                                          bool tinted, bool opaque, uint16_t* out, uint8_t* dst) {
+  const __m256i m = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tint8)));
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    emit8_avx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + size_t(i) * 4)),
+               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + size_t(i) * 4 + 16)), tinted, m, opaque, out,
+               dst, i);
+  return i;
+}
+
 // The magnified-row blend of sample_bilinear_row (a + 2·((b − a)·fy·128 >> 16), floored at zero, between two
 // source rows already filtered across), eight pixels a step: at 2× and larger this loop is the whole per-pixel
 // cost, and 256-bit lanes halve it. Pixels [i, end) of the run; returns where it stopped.
@@ -567,39 +580,47 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
     for (; i < end; ++i) out_to.one(i, finish2(vpix2(i), tinted, m, opaque));
     return;
   }
-  if (first != 0 || count != n) {
-    // Only the magnified form keeps whole runs; here the run is the part to draw.
-    const double ua = u0 + dudx * first;
-    sample_bilinear_row(t, ua, v, dudx, count, tint, out ? out + size_t(first) * 4 : nullptr,
-                        rc, dst ? dst + size_t(first) * 4 : nullptr, false);
-    return;
-  }
+  // Only pixels [first, end) are drawn, but their offsets and weights come from the whole run, so a row trimmed
+  // differently from its neighbours still finds the column table cached (rebuilding it costs more than a row).
+  const int end = first + count;
   rc.scratch.resize(size_t(cols) * 4 + 8);
   uint16_t* sc = rc.scratch.data();
-  // Vertical pass, two texels at a time: rows interleaved per channel, one madd per texel.
+  // Vertical pass over the columns pixels [first, end) read (k and k + 1 for each), two texels at a time: rows
+  // interleaved per channel, one madd per texel.
   {
+    const int ka = std::min(off[first], off[end - 1]) / 4;
+    const int kb = std::min(std::max(off[first], off[end - 1]) / 4 + 1, cols - 1);
     const uint16_t* r0 = t.texel(c0, iy);
     const uint16_t* r1 = r0 + size_t(t.stride) * 4;
     const __m128i w = _mm_set1_epi32(int(uint32_t(256 - fy) | uint32_t(fy) << 16));
-    int k = 0;
-    for (; k + 2 <= cols; k += 2) {
+    int k = ka;
+    for (; k + 1 <= kb; k += 2) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + k * 4));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + k * 4));
       const __m128i lo = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w), half), 8);
       const __m128i hi = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), w), half), 8);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(sc + size_t(k) * 4), _mm_packs_epi32(lo, hi));
     }
-    for (; k < cols; ++k)
+    for (; k <= kb; ++k)
       for (int c = 0; c < 4; ++c)
         sc[size_t(k) * 4 + c] = uint16_t((r0[k * 4 + c] * uint32_t(256 - fy) + r1[k * 4 + c] * uint32_t(fy) + 128) >> 8);
   }
-  // Horizontal pass. (An eight-pixel AVX2 form measured slower than this: its gathers need more shuffles.)
-  int i = 0;
-  for (; i + 4 <= n; i += 4)
+  // Horizontal pass. With AVX2: filtered across four at a time into `out`, then tinted and blended eight at a
+  // time from there (two light passes beat one SSE2 pass that does both); the SSE2 loop takes the rest.
+  int i = first;
+#if defined(CZ_AVX2_PATH)
+  if (out && count >= 8 && cpu_has_avx2()) {
+    uint16_t* o = out + size_t(first) * 4;
+    const int done = hfilter4_avx2(sc, off + first, wt + first, count & ~7, o);
+    const uint16_t t8[8] = {tint.m[0], tint.m[1], tint.m[2], tint.m[3], tint.m[0], tint.m[1], tint.m[2], tint.m[3]};
+    i += emit_span_avx2(o, done, t8, tinted, opaque, o, dst ? dst + size_t(first) * 4 : nullptr);
+  }
+#endif
+  for (; i + 4 <= end; i += 4)
     out_to.four(i, finish2(_mm_packs_epi32(hpix(sc, i), hpix(sc, i + 1)), tinted, m, opaque),
                 finish2(_mm_packs_epi32(hpix(sc, i + 2), hpix(sc, i + 3)), tinted, m, opaque));
-  for (; i + 2 <= n; i += 2) out_to.two(i, finish2(_mm_packs_epi32(hpix(sc, i), hpix(sc, i + 1)), tinted, m, opaque));
-  for (; i < n; ++i) out_to.one(i, finish2(_mm_packs_epi32(hpix(sc, i), hpix(sc, i)), tinted, m, opaque));
+  for (; i + 2 <= end; i += 2) out_to.two(i, finish2(_mm_packs_epi32(hpix(sc, i), hpix(sc, i + 1)), tinted, m, opaque));
+  for (; i < end; ++i) out_to.one(i, finish2(_mm_packs_epi32(hpix(sc, i), hpix(sc, i)), tinted, m, opaque));
 #endif
 }
 
