@@ -2,6 +2,8 @@
 // the headless front end and the real game loop. Frames run one by one; log lines are recorded.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -27,9 +29,10 @@ namespace test_support {
 
 namespace fs = std::filesystem;
 
+// A fresh folder of this process: ctest runs tests of one program side by side, each in its own process.
 inline fs::path scratch_dir(const std::string& name) {
   const char* root = std::getenv("CZ_TEST_TMP");
-  fs::path dir = fs::path(root ? root : "/tmp/cz-test") / name;
+  fs::path dir = fs::path(root ? root : "/tmp/cz-test") / (name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
