@@ -90,3 +90,44 @@ TEST(CanvasMotion, TouchMappingUprightAndRotated) {
 
 }  // namespace
 }  // namespace stage_test
+
+namespace stage_test {
+namespace {
+
+TEST(CanvasMotion, NothingPaintedAndNoPromptWhileMoving) {
+  stage s("bear", "canvas_moving");
+  obj_vemba_animal* c = s.canvas();
+  double u, v;
+  ASSERT_TRUE(s.opaque_point(u, v));
+  s.use_tool("felt_tip", 0xFF0000);
+  s.next()->locked = false;
+  s.next()->advance();  // the bear's first part zooms out to its progress animation
+  ASSERT_EQ(c->mode, 1);
+  s.down_canvas(u, v);
+  c->pressed = true;
+  for (int k = 0; k < 5; ++k) {
+    s.move_canvas(u + 10 * k, v);
+    s.h.frames(1);
+  }
+  EXPECT_TRUE(c->arr_pbu.empty());
+  s.up();
+  const size_t lines = s.h.log.size();
+  c->timer[0] = 1;
+  s.h.frames(1);
+  for (size_t i = lines; i < s.h.log.size(); ++i) EXPECT_EQ(s.h.log[i].find("prompt hand"), std::string::npos);
+}
+
+TEST(CanvasMotion, PromptTimerAsksForTheHandWhilePainting) {
+  stage s("seal", "canvas_prompt");
+  obj_vemba_animal* c = s.canvas();
+  c->timer[0] = 1;
+  s.h.frames(1);
+  EXPECT_TRUE(s.h.logged("prompt hand \"drag\""));
+  c->prompt_active = false;
+  c->timer[0] = 1;
+  s.h.frames(1);
+  EXPECT_EQ(c->timer[0], s.h.w.seconds_to_frames(5)) << "re-armed for 5 seconds";
+}
+
+}  // namespace
+}  // namespace stage_test
