@@ -392,4 +392,74 @@ TEST(fast_paths, bilinear_filtering_never_bleeds_transparent_colour_into_edges) 
   EXPECT_GT(mixed, 20);  // there are filtered edge pixels at all
 }
 
+
+// A disc on a transparent margin, so each row's visible texels start and end at a different column (rows get
+// trimmed to them); transparent texels carry loud colours that must never show.
+pixmap disc_sprite(std::mt19937& rng, int w, int h) {
+  pixmap p(w, h);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double dx = (x + 0.5) / w - 0.5, dy = (y + 0.5) / h - 0.5;
+      const double r = std::sqrt(dx * dx + dy * dy) * 2;
+      const int a = r < 0.5 ? 255 : r >= 0.9 ? 0 : 1 + int(254 * (0.9 - r) / 0.4);
+      p.set(x, y, {uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(a)});
+    }
+  return p;
+}
+
+// Axis-aligned draws take the row sampler: magnified rows (source rows filtered across once, blended per row),
+// unmagnified ones (columns filtered down, then across), both drawing only the trimmed part of a run whose
+// column table is shared by every row. Runs of every length around the eight-pixel steps, flips, tints, opacity
+// and sub-pixel positions, on a target wide enough for long runs.
+TEST(fast_paths, axis_aligned_scaled_sprites_with_transparent_margins_match_the_reference) {
+  constexpr int TW = 157, TH = 83;
+  struct scale_case {
+    double xs, ys;
+  };
+  const scale_case cases[] = {{1, 1},       {2, 2},        {1.875, 1.878}, {3.3, 2.7}, {0.6, 0.55},
+                              {1.25, 0.8},  {0.8, 1.6},    {-2, 2},        {2, -1.5},  {-1, -1},
+                              {7.5, 7.5},   {1.02, 1.02}};
+  std::mt19937 rng(seed(4242));
+  std::uniform_real_distribution<double> unit(0, 1);
+  int iter = 0;
+  for (const scale_case& sc : cases)
+    for (int k = 0; k < 6; ++k, ++iter) {
+      SCOPED_TRACE("scale " + std::to_string(sc.xs) + " x " + std::to_string(sc.ys) + ", case " + std::to_string(k));
+      renderer r;
+      const int target = r.target_create(TW, TH);
+      r.push_target(target);
+      const pixmap background = ref::random_pixels(rng, TW, TH);
+      const int bg = r.image_create_from_pixels(TW, TH, background.px.data());
+      r.set_blend_enabled(false);
+      r.draw_image(tex_ref::of_image(bg), 0, 0);
+      r.set_blend_enabled(true);
+      const int tw = 9 + int(unit(rng) * 60), th = 5 + int(unit(rng) * 40);
+      const pixmap tex = disc_sprite(rng, tw, th);
+      const int img = r.image_create_from_pixels(tw, th, tex.px.data(), tw / 2.0f, th / 2.0f);
+      draw_params p;
+      p.xscale = float(sc.xs);
+      p.yscale = float(sc.ys);
+      // Half the cases land on whole pixels (texel-aligned at scale 1), half anywhere.
+      const float x = k % 2 ? float(20 + unit(rng) * 110) : float(20 + int(unit(rng) * 110));
+      const float y = k % 2 ? float(10 + unit(rng) * 60) : float(10 + int(unit(rng) * 60));
+      if (k >= 4) {
+        p.tint = {uint8_t(60 + k * 30), 200, uint8_t(255 - k * 20), 255};
+        p.alpha = float(0.3 + unit(rng) * 0.6);
+      }
+      r.draw_image(tex_ref::of_image(img), x, y, p);
+      pixmap want = background;
+      ref::quad_draw q;
+      q.tex = &tex;
+      q.u1 = tw;
+      q.v1 = th;
+      q.tint = {p.tint.r / 255.0, p.tint.g / 255.0, p.tint.b / 255.0, p.alpha};
+      ref::place(q, x, y, float(tw / 2.0f), float(th / 2.0f), p.xscale, p.yscale, 0);
+      ref::draw_quad(want, q);
+      const pixmap& got = *r.target_pixels(target);
+      const ref::diff_stats d = ref::compare(got, want, TOL);
+      ASSERT_EQ(d.over, 0) << ref::describe(got, want, d);
+    }
+}
+
 }  // namespace
