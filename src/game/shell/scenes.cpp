@@ -1,6 +1,9 @@
 // The game's scenes with their creation steps, and install(): the game's state, its platform hooks and the
 // boot scene. Scenes whose content belongs to other modules get it from their scene-start entities.
 #include <memory>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/platform/crash_reporter.hpp"
 #include "engine/services/host.hpp"
@@ -11,6 +14,7 @@
 #include "game/globals.hpp"
 #include "game/menu/menu_scene.hpp"
 #include "game/shell/boot.hpp"
+#include "game/shell/buttons.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/stores.hpp"
 #include "game/shell/transition.hpp"
@@ -20,6 +24,30 @@ namespace game {
 namespace {
 
 constexpr uint32_t STAGE_BACKDROP = 0xDDEFF9;
+
+// Where the asset tree's layout table ("misc/layout.json") puts a scene's button of the given type, or the
+// fallback when the table or the entry is missing.
+std::pair<double, double> layout_position(engine::world& w, const std::string& scene, const std::string& type,
+                                          std::pair<double, double> fallback) {
+  if (!w.ctx().store) return fallback;
+  const auto text = w.ctx().store->read_file("misc/layout.json", 1 << 20);
+  if (!text) return fallback;
+  const auto j = nlohmann::json::parse(*text, nullptr, false);
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].contains(scene) || !j["scenes"][scene].is_array())
+    return fallback;
+  for (const auto& e : j["scenes"][scene])
+    if (e.is_object() && e.value("type", "") == type && e.contains("x") && e.contains("y") && e["x"].is_number() &&
+        e["y"].is_number())
+      return {e["x"].get<double>(), e["y"].get<double>()};
+  return fallback;
+}
+
+// The colouring stage: its controller, and the back button to the menu in the top-left corner.
+void place_stage(engine::world& w) {
+  place_colouring_stage(w);
+  const auto [bx, by] = layout_position(w, "rm_quennet", "obj_btnBack", {46, 44});
+  w.instance_create<obj_btnBack>(bx, by);
+}
 
 void add_scenes(engine::world& w) {
   using engine::world;
@@ -34,7 +62,7 @@ void add_scenes(engine::world& w) {
                  create_menu(wd);
                }});
   // The colouring stage stands on a pale sky, so the white part silhouettes and the painted animal read clearly.
-  w.add_scene({"rm_quennet", [](world& wd) { place_colouring_stage(wd); }, nullptr, STAGE_BACKDROP});
+  w.add_scene({"rm_quennet", [](world& wd) { place_stage(wd); }, nullptr, STAGE_BACKDROP});
   w.add_scene({"rm_langSel", nullptr, [](world& wd) {
                  setup_view(wd);
                  set_metrica_flag(wd, "first_enter_lang");
