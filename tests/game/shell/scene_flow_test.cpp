@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/shell/analytics.hpp"
+#include "game/shell/buttons.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/transition.hpp"
 #include "support/game_harness.hpp"
@@ -141,6 +142,27 @@ TEST(Analytics, TimeInSceneIsReportedInTensOfSecondsRoundedUp) {
     ASSERT_EQ(flows.size(), 1u);
     EXPECT_EQ(flows[0], r.tens) << r.seconds;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneFlow, TheColouringStageHasABackButtonToTheMenu) {
+  test_support::harness_options o;
+  o.name = "back-button";
+  game_harness h(o);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 300));
+  h.g().coloring_animal = "bear";
+  h.g().source_from_coloring_frame = "repaint";
+  game::room_goto_ext(h.w, "rm_quennet", 0, true);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 10));
+  auto back = h.w.first<game::obj_btnBack>();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->depth, -1000);
+  back->on_click();
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 10));
+  EXPECT_EQ(h.g().room_after_inter, "rm_menu");
 }
 
 }  // namespace
