@@ -286,6 +286,12 @@ void ours_frame(benchmark::State& st) {
     for (int i = 0; i < 30; ++i) s.r.draw_image(tex_ref::of_image(s.sprite96), 80 + i * 60.3f, 980.5f);
   }
 }
+void ours_subpixel_sprites(benchmark::State& st) {
+  scene& s = S();
+  for (auto _ : st)
+    for (int i = 0; i < 30; ++i) s.r.draw_image(tex_ref::of_image(s.sprite96), 80 + i * 60.3f, 980.5f);
+}
+BENCHMARK(ours_subpixel_sprites)->Unit(benchmark::kMicrosecond);
 void cairo_frame(benchmark::State& st) {
   scene& s = S();
   for (auto _ : st) {

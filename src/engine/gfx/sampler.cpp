@@ -326,6 +326,36 @@ __attribute__((target("avx2"))) static int hfilter4_avx2(const uint16_t* src, co
   return i;
 }
 
+// Bilinear of an unscaled row moved by a fraction of a texel: pixel i reads texels k + i, k + i + 1 of rows
+// r0 and r0 + row with one set of 2 × 2 weights (w00 | w01 << 16 on top, w10 | w11 << 16 below), the
+// arithmetic of sample_bilinear, four pixels a step. Writes pixels [0, n − n % 4) to out; returns how many.
+__attribute__((target("avx2"))) static int shifted4_avx2(const uint16_t* r0, ptrdiff_t row, uint32_t top,
+                                                         uint32_t bottom, int n, uint16_t* out) {
+  const __m256i wt = _mm256_set1_epi32(int(top)), wb = _mm256_set1_epi32(int(bottom));
+  const __m256i half = _mm256_set1_epi32(8192);
+  const uint16_t* r1 = r0 + row;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const uint16_t* p0 = r0 + size_t(i) * 4;
+    const uint16_t* p1 = r1 + size_t(i) * 4;
+    // Texels i..i + 3 beside i + 1..i + 4: unpacking pairs each pixel's two texels channel by channel,
+    // pixels [i | i + 2] from the low halves and [i + 1 | i + 3] from the high ones.
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p0));
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p0 + 4));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1 + 4));
+    const __m256i even = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), wt),
+                                          _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), wb));
+    const __m256i odd = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), wt),
+                                         _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), wb));
+    // packs interleaves the lanes back: [i, i + 1 | i + 2, i + 3], pixel order.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4),
+                        _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(even, half), 14),
+                                           _mm256_srli_epi32(_mm256_add_epi32(odd, half), 14)));
+  }
+  return i;
+}
+
 // Tint and store, or blend, n premultiplied pixels already filtered into `px` (which may be `out` itself),
 // eight a step. Returns the pixels done.
 __attribute__((target("avx2"))) static int emit_span_avx2(const uint16_t* px, int n, const uint16_t* tint8,
@@ -580,6 +610,35 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
     for (; i < end; ++i) out_to.one(i, finish2(vpix2(i), tinted, m, opaque));
     return;
   }
+#if defined(CZ_AVX2_PATH)
+  if (dudx == 1 && out && count >= 8 && cpu_has_avx2()) {
+    // Unscaled, moved by a fraction of a pixel (a sprite at a sub-pixel position): every pixel has the same
+    // weights and reads the texel pair after its neighbour's, so one pass straight from the texels does both
+    // directions, with no column table or filtered row in between.
+    const pos_steps ps{u0, 1.0};
+    const int q = int(ps.q(first));
+    const int ix = q >> 8, fx = q & 255;
+    if (ix >= -1 && ix + count <= t.w) {  // the last pixel's right texel, ix + count, is at most the border
+      const uint32_t top = uint32_t(((256 - fx) * (256 - fy)) >> 2) | uint32_t((fx * (256 - fy)) >> 2) << 16;
+      const uint32_t bottom = uint32_t(((256 - fx) * fy) >> 2) | uint32_t((fx * fy) >> 2) << 16;
+      uint16_t* o = out + size_t(first) * 4;
+      const uint16_t* r0 = t.texel(ix, iy);
+      const size_t row = size_t(t.stride) * 4;
+      int k = shifted4_avx2(r0, ptrdiff_t(row), top, bottom, count, o);
+      for (; k < count; ++k)
+        for (int c = 0; c < 4; ++c) {
+          const uint16_t* p = r0 + size_t(k) * 4 + c;
+          o[size_t(k) * 4 + c] = uint16_t((p[0] * (top & 0xffff) + p[4] * (top >> 16) + p[row] * (bottom & 0xffff) +
+                                           p[row + 4] * (bottom >> 16) + 8192) >> 14);
+        }
+      const uint16_t t8[8] = {tint.m[0], tint.m[1], tint.m[2], tint.m[3], tint.m[0], tint.m[1], tint.m[2], tint.m[3]};
+      int i = first + emit_span_avx2(o, count, t8, tinted, opaque, o, dst ? dst + size_t(first) * 4 : nullptr);
+      for (; i < first + count; ++i)
+        out_to.one(i, finish2(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + size_t(i) * 4)), tinted, m, opaque));
+      return;
+    }
+  }
+#endif
   // Only pixels [first, end) are drawn, but their offsets and weights come from the whole run, so a row trimmed
   // differently from its neighbours still finds the column table cached (rebuilding it costs more than a row).
   const int end = first + count;
