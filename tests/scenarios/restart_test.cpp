@@ -46,11 +46,38 @@ long env_number(const char* name, long fallback) {
   return v && *v ? std::strtol(v, nullptr, 10) : fallback;
 }
 
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The colouring script with the taps this start needs first: every third start offers the rating until it is
+// answered (its cross at world 812, 140 closes it), and a bear painted in part opens the choice whose crayon
+// button (world 332, 284) goes on colouring. Those spots hold nothing the other way, but the fox's corner is
+// close to the cross, so the taps are only added when due.
+fs::path script_for(const fs::path& data, const fs::path& dir) {
+  const engine::storage store("/nonexistent-assets", data);
+  const auto setting = engine::kv_load(store, game::SETTING_FILE);
+  const double run = setting ? engine::kv_number(*setting, "run", 0) + 1 : 1;
+  const bool rated = setting && engine::kv_number(*setting, "rate", 0) != 0;
+  std::error_code ec;
+  const bool painted = fs::is_directory(data / "images/bear", ec) && !fs::is_empty(data / "images/bear", ec);
+  std::string text = read_all(SCRIPT);
+  if (static_cast<long>(run) % 3 == 0 && !rated) text += "260 down 0 812 140\n263 up 0\n";
+  if (painted) text += "350 down 0 332 284\n353 up 0\n";
+  const fs::path file = dir / "colouring.script";
+  std::ofstream(file, std::ios::binary) << text;
+  return file;
+}
+
 // Starts the game headless on `data`; frames < 0 runs the script with no end (until killed).
 pid_t start_game(const fs::path& data, long frames, const fs::path& log) {
+  const fs::path script = script_for(data, log.parent_path());
   std::vector<std::string> args = {GAME.string(), "--headless",  "--system",   "desktop",
                                    "--window",    "1280x720",    "--data-dir", data.string(),
-                                   "--assets",    CZ_ASSETS_DIR, "--script",   SCRIPT.string(),
+                                   "--assets",    CZ_ASSETS_DIR, "--script",   script.string(),
                                    "--seed",      "7",           "--now",      "2026-12-23T10:00:00",
                                    "--offline"};
   if (frames >= 0) {
@@ -74,13 +101,6 @@ pid_t start_game(const fs::path& data, long frames, const fs::path& log) {
     ::_exit(127);
   }
   return pid;
-}
-
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // A temporary of storage's atomic writes: ".NAME.tmp-PID-N" beside NAME. The next write of NAME removes it
