@@ -53,6 +53,13 @@ struct frame_times {
   }
 };
 
+// Runs one frame of the game and keeps its time.
+void timed_frame(test_support::game_harness& h, frame_times& t) {
+  const auto t0 = clock_type::now();
+  h.frames(1);
+  t.ms.push_back(ms_since(t0));
+}
+
 test_support::harness_options options(const benchmark::State& state, const std::string& name) {
   test_support::harness_options o;
   o.name = name;
@@ -104,9 +111,7 @@ void BM_scene_menu(benchmark::State& state) {
   at_menu m(options(state, "cz-bench-scene-menu"));
   frame_times t;
   for (auto _ : state) {
-    const auto t0 = clock_type::now();
-    m.h.frames(1);
-    t.ms.push_back(ms_since(t0));
+    timed_frame(m.h, t);
   }
   t.report(state);
   state.SetLabel("menu, an animal alive");
@@ -124,9 +129,7 @@ void BM_scene_colouring(benchmark::State& state) {
   for (auto _ : state) {
     s.touch_canvas(right ? u0 + 90 : u0, v0);
     right = !right;
-    const auto t0 = clock_type::now();
-    s.h.frames(1);
-    t.ms.push_back(ms_since(t0));
+    timed_frame(s.h, t);
   }
   t.report(state);
   state.SetLabel("colouring, fast stroke");
@@ -146,11 +149,7 @@ void BM_scene_zoom(benchmark::State& state) {
     }
     s.h.w.first<game::obj_btn_next>()->advance();
     ++part;
-    for (int k = 0; k < 1500 && !s.ready(part); ++k) {
-      const auto t0 = clock_type::now();
-      s.h.frames(1);
-      t.ms.push_back(ms_since(t0));
-    }
+    for (int k = 0; k < 1500 && !s.ready(part); ++k) timed_frame(s.h, t);
   }
   t.report(state);
   state.SetLabel("zoom between parts");
@@ -195,11 +194,7 @@ void BM_scene_dance(benchmark::State& state) {
   frame_times t;
   // One iteration is the whole dance that starts by itself, frame by frame.
   for (auto _ : state)
-    for (int k = 0; k < 1200 && d.dancing(); ++k) {
-      const auto t0 = clock_type::now();
-      d.h.frames(1);
-      t.ms.push_back(ms_since(t0));
-    }
+    for (int k = 0; k < 1200 && d.dancing(); ++k) timed_frame(d.h, t);
   t.report(state);
   state.SetLabel("dance");
 }

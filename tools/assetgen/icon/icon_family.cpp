@@ -7,6 +7,7 @@
 
 #include "common/image.hpp"
 #include "generators.hpp"
+#include "ui/paint.hpp"
 
 namespace assetgen::icon {
 namespace {
@@ -17,15 +18,6 @@ using common::set_source;
 constexpr int SIZE = 256;
 constexpr double PI = 3.14159265358979323846;
 const common::rgba OUTLINE = hex(0x3A2E39);
-
-void rounded_square(cairo_t* cr, double x, double y, double s, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + s - r, y + r, r, -PI / 2, 0);
-  cairo_arc(cr, x + s - r, y + s - r, r, 0, PI / 2);
-  cairo_arc(cr, x + r, y + s - r, r, PI / 2, PI);
-  cairo_arc(cr, x + r, y + r, r, PI, 3 * PI / 2);
-  cairo_close_path(cr);
-}
 
 // Fills the current path and outlines it in the game's dark brown, as every piece of our art is drawn.
 void fill_outlined(cairo_t* cr, common::rgba fill, double line) {
@@ -41,8 +33,17 @@ void circle(cairo_t* cr, double x, double y, double r) {
   cairo_arc(cr, x, y, r, 0, 2 * PI);
 }
 
+// An ellipse of radius r stretched by (sx, sy), added to the path.
+void ellipse(cairo_t* cr, double x, double y, double r, double sx, double sy) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, sx, sy);
+  circle(cr, 0, 0, r);
+  cairo_restore(cr);
+}
+
 void draw_background(cairo_t* cr) {
-  rounded_square(cr, 8, 8, SIZE - 16, 48);
+  ui::rounded_rect(cr, 8, 8, SIZE - 16, SIZE - 16, 48);
   cairo_pattern_t* sky = cairo_pattern_create_linear(0, 8, 0, SIZE - 8);
   cairo_pattern_add_color_stop_rgb(sky, 0, 0.72, 0.88, 1.0);
   cairo_pattern_add_color_stop_rgb(sky, 1, 0.45, 0.72, 0.97);
@@ -82,24 +83,12 @@ void draw_bear(cairo_t* cr) {
   circle(cr, 172, 70, 13);
   cairo_fill(cr);
   // Head.
-  cairo_save(cr);
-  cairo_translate(cr, 124, 124);
-  cairo_scale(cr, 1.0, 0.9);
-  circle(cr, 0, 0, 74);
-  cairo_restore(cr);
+  ellipse(cr, 124, 124, 74, 1.0, 0.9);
   fill_outlined(cr, fur, 6);
   // Muzzle, nose and smile.
-  cairo_save(cr);
-  cairo_translate(cr, 124, 148);
-  cairo_scale(cr, 1.3, 1.0);
-  circle(cr, 0, 0, 27);
-  cairo_restore(cr);
+  ellipse(cr, 124, 148, 27, 1.3, 1.0);
   fill_outlined(cr, light, 5);
-  cairo_save(cr);
-  cairo_translate(cr, 124, 137);
-  cairo_scale(cr, 1.4, 1.0);
-  circle(cr, 0, 0, 9);
-  cairo_restore(cr);
+  ellipse(cr, 124, 137, 9, 1.4, 1.0);
   set_source(cr, OUTLINE);
   cairo_fill(cr);
   cairo_set_line_width(cr, 5);
