@@ -382,6 +382,7 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
   // Steps beyond a few thousand texels a pixel (extreme minification) would overflow the fast paths' 16.16
   // fixed point; such spans are a pixel or two long, so the exact path costs nothing there.
   const bool steps_ok = std::fabs(s.dudx) < 4096 && std::fabs(s.dvdx) < 4096;
+  if (!p.program && s.flat_colour && p.tex && !(normal || copy) && shade_aligned(d, s, p, n)) return;
   if (p.program || !s.flat_colour || !(normal || copy) || !steps_ok) {
     shade_generic(dst, s, p);
     return;
@@ -452,6 +453,18 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
   } else {
     copy_opaque_span(b, d, n);
   }
+}
+
+// Texel-aligned, unscaled and untinted spans in a blend mode of their own (the paint layers a part is composed
+// from are drawn this way): every pixel centre sits on a texel centre, where filtering returns the texel as it is,
+// so the texels go straight through the integer blend, the GPU equation exactly. False when the span is not such.
+bool rasteriser::shade_aligned(uint8_t* d, const span& s, const paint& p, int n) {
+  if (s.dudx != 1 || s.dvdx != 0 || s.c.r != 1 || s.c.g != 1 || s.c.b != 1 || s.c.a != 1) return false;
+  const double fu = s.u - 0.5, fv = s.v - 0.5;
+  if (!(fu == std::floor(fu) && fv == std::floor(fv) && fu >= 0 && fv >= 0 && fu + n <= p.tex->w && fv < p.tex->h))
+    return false;
+  blend_span(p.blend, p.tex->row(int(fv)) + size_t(fu) * 4, d, n);
+  return true;
 }
 
 void rasteriser::shade_generic(pixmap& dst, const span& s, const paint& p) {

@@ -68,6 +68,7 @@ class rasteriser {
     bool flat_colour;  // dcdx is zero
   };
   void shade(pixmap& dst, const span& s, const paint& p);
+  bool shade_aligned(uint8_t* d, const span& s, const paint& p, int n);
   void shade_generic(pixmap& dst, const span& s, const paint& p);
 
   std::vector<uint8_t> buf_;

@@ -463,3 +463,38 @@ TEST(fast_paths, axis_aligned_scaled_sprites_with_transparent_margins_match_the_
 }
 
 }  // namespace
+
+// Images drawn texel for texel (whole-pixel position, scale 1, no tint) in any blend mode: the way layers of paint
+// are composed. These skip the sampler and go straight through the integer blend, so they must agree with the
+// reference exactly, for every factor pair and colour mask.
+TEST(fast_paths, texel_aligned_untinted_draws_in_every_blend_mode_match_the_reference_exactly) {
+  std::mt19937 rng(seed(4242));
+  std::uniform_int_distribution<int> pick(0, 10), pct(0, 99), coord(-8, 40), side(1, 30);
+  for (blend_factor fs : ALL_FACTORS)
+    for (blend_factor fd : ALL_FACTORS) {
+      blend_state st;
+      st.mode = {fs, fd, ALL_FACTORS[pick(rng)], ALL_FACTORS[pick(rng)]};
+      if (pct(rng) < 25) st.mask = {pct(rng) < 50, pct(rng) < 50, pct(rng) < 50, pct(rng) < 50};
+      if (pct(rng) < 10) st.enabled = false;
+      const pixmap background = ref::random_pixels(rng, W, H);
+      bench_target t(background);
+      const int tw = side(rng), th = side(rng);
+      const pixmap tex = ref::random_sprite(rng, tw, th);
+      const int img = t.r.image_create_from_pixels(tw, th, tex.px.data(), 0, 0);
+      const float x = float(coord(rng)), y = float(coord(rng));
+      t.use(st);
+      t.r.draw_image(tex_ref::of_image(img), x, y);
+
+      pixmap want = background;
+      ref::quad_draw q;
+      q.tex = &tex;
+      q.u1 = tw;
+      q.v1 = th;
+      ref::place(q, x, y, 0, 0, 1, 1, 0);
+      q.blend = st;
+      ref::draw_quad(want, q);
+      const ref::diff_stats d = ref::compare(t.pixels(), want, 0);
+      ASSERT_EQ(d.over, 0) << ref::describe(t.pixels(), want, d) << " factors " << int(fs) << "/" << int(fd)
+                           << " alpha " << int(st.mode.src_alpha) << "/" << int(st.mode.dst_alpha);
+    }
+}
