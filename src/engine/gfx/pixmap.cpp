@@ -1,6 +1,7 @@
 // Pixel buffers: allocation limits and bounds-checked pixel access.
 #include "engine/gfx/pixmap.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine::gfx {
@@ -36,8 +37,20 @@ void pixmap::fill(rgba8 c) {
   if (px.empty()) return;
   const uint32_t v = uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
   uint8_t* p = px.data();
-  const size_t n = px.size() / 4;
-  for (size_t i = 0; i < n; ++i) std::memcpy(p + i * 4, &v, 4);
+  const size_t bytes = px.size();
+  if (c.r == c.g && c.g == c.b && c.b == c.a) {
+    std::memset(p, c.r, bytes);
+    return;
+  }
+  // One pixel, then doubling copies: whole-frame clears run at memory speed. Pieces stay at most 32 KiB, so the
+  // C library keeps ordinary stores (the target is drawn on at once and should stay in the cache).
+  constexpr size_t PIECE = size_t(1) << 15;
+  std::memcpy(p, &v, 4);
+  for (size_t done = 4; done < bytes;) {
+    const size_t n = std::min({done, bytes - done, PIECE});
+    std::memcpy(p + done, p, n);
+    done += n;
+  }
 }
 
 }  // namespace engine::gfx

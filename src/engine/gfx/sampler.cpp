@@ -28,17 +28,26 @@ premul_tex make_premul(const pixmap& src) {
   t.h = src.h;
   t.stride = src.w + 2;
   t.px.resize(size_t(t.stride) * size_t(src.h + 2) * 4);
-  bool opaque = true;
+  // Rendered targets are copied like this every time they change, so the row body is a plain loop the compiler
+  // vectorises; the one-texel border repeats the edge texels.
+  unsigned alpha_and = 255;
   for (int y = -1; y <= src.h; ++y) {
     const uint8_t* s = src.row(std::clamp(y, 0, src.h - 1));
     uint16_t* d = const_cast<uint16_t*>(t.texel(-1, y));
-    for (int x = -1; x <= src.w; ++x, d += 4) {
-      const uint8_t* p = s + size_t(std::clamp(x, 0, src.w - 1)) * 4;
-      if (p[3] != 255) opaque = false;
-      premultiply16(p, d);
+    premultiply16(s, d);
+    uint16_t* body = d + 4;
+    for (int x = 0; x < src.w; ++x) {
+      const uint8_t* p = s + size_t(x) * 4;
+      const uint32_t a = p[3];
+      alpha_and &= a;
+      body[x * 4 + 0] = uint16_t((p[0] * a + 1) >> 1);
+      body[x * 4 + 1] = uint16_t((p[1] * a + 1) >> 1);
+      body[x * 4 + 2] = uint16_t((p[2] * a + 1) >> 1);
+      body[x * 4 + 3] = uint16_t((a * 255 + 1) >> 1);
     }
+    premultiply16(s + size_t(src.w - 1) * 4, body + size_t(src.w) * 4);
   }
-  t.opaque = opaque;
+  t.opaque = alpha_and == 255;
   t.vis_lo.assign(size_t(src.h), src.w);
   t.vis_hi.assign(size_t(src.h), -1);
   for (int y = 0; y < src.h; ++y) {
