@@ -55,8 +55,8 @@ std::string read_all(const fs::path& p) {
 
 // The colouring script with the taps this start needs first: every third start offers the rating until it is
 // answered (its cross at world 812, 140 closes it), and a bear painted in part opens the choice whose crayon
-// button (world 332, 284) goes on colouring. Those spots hold nothing the other way, but the fox's corner is
-// close to the cross, so the taps are only added when due.
+// button (world 332, 284) goes on colouring. Without the offer the cross's spot opens the fox, so each tap
+// is added only when it is due.
 fs::path script_for(const fs::path& data, const fs::path& dir) {
   const engine::storage store("/nonexistent-assets", data);
   const auto setting = engine::kv_load(store, game::SETTING_FILE);
