@@ -85,6 +85,20 @@ void blend_span(const blend_state& s, const uint8_t* src, uint8_t* dst, int n) {
     copy_span(src, dst, n);
     return;
   }
+  // Colour laid over, alpha kept: how paint and dots are clipped to a part. The same integer equation as
+  // blend_one, without its per-channel factor look-ups.
+  static constexpr blend_mode CLIP{blend_factor::src_alpha, blend_factor::inv_src_alpha, blend_factor::zero,
+                                   blend_factor::one};
+  if (s.enabled && all && s.mode == CLIP) {
+    for (int i = 0; i < n; ++i) {
+      const uint8_t* p = src + i * 4;
+      uint8_t* d = dst + i * 4;
+      const uint32_t a = p[3], ia = 255 - a;
+      if (a == 0) continue;
+      for (int c = 0; c < 3; ++c) d[c] = uint8_t(std::min<uint32_t>(255, div255(p[c] * a + d[c] * ia)));
+    }
+    return;
+  }
   for (int i = 0; i < n; ++i) blend_one(s, src + i * 4, dst + i * 4);
 }
 

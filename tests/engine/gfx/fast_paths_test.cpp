@@ -498,3 +498,29 @@ TEST(fast_paths, texel_aligned_untinted_draws_in_every_blend_mode_match_the_refe
                            << " alpha " << int(st.mode.src_alpha) << "/" << int(st.mode.dst_alpha);
     }
 }
+
+// The clipping blend (colour over, alpha kept) has a loop of its own in blend_span: it must give what the
+// per-pixel equation gives, on spans of every length.
+TEST(fast_paths, clipping_blend_spans_match_the_per_pixel_equation) {
+  std::mt19937 rng(seed(77));
+  std::uniform_int_distribution<int> byte(0, 255), len(1, 70);
+  blend_state st;
+  st.mode = {blend_factor::src_alpha, blend_factor::inv_src_alpha, blend_factor::zero, blend_factor::one};
+  for (int k = 0; k < 200; ++k) {
+    const int n = len(rng);
+    std::vector<uint8_t> src(size_t(n) * 4), dst(size_t(n) * 4);
+    for (auto& b : src) b = uint8_t(byte(rng));
+    for (auto& b : dst) b = uint8_t(byte(rng));
+    // Some fully clear and fully opaque texels, as painted layers have.
+    for (int i = 0; i < n; i += 3) src[size_t(i) * 4 + 3] = (i % 2) ? 0 : 255;
+    std::vector<uint8_t> want = dst;
+    for (int i = 0; i < n; ++i) {
+      const uint8_t* s = &src[size_t(i) * 4];
+      uint8_t* d = &want[size_t(i) * 4];
+      const rgba8 r = blend_pixel(st, {s[0], s[1], s[2], s[3]}, {d[0], d[1], d[2], d[3]});
+      d[0] = r.r, d[1] = r.g, d[2] = r.b, d[3] = r.a;
+    }
+    blend_span(st, src.data(), dst.data(), n);
+    ASSERT_EQ(dst, want) << "span of " << n;
+  }
+}
