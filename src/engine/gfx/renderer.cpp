@@ -385,11 +385,13 @@ void renderer::begin_frame(int window_w, int window_h) {
   if (main_target_ < 0 && main_w_ > 0) main_target_create(main_w_, main_h_);
   gui_target_ = ensure_layer(*this, gui_target_, window_w, window_h);
   window_target_ = ensure_layer(*this, window_target_, window_w, window_h);
-  if (target_entry* g = d_->target(gui_target_)) {
+  // Each of these is a full-window pass, so it runs only when it changes something: the GUI layer is cleared
+  // once something was drawn into it, and the window is laid out by present_main() when the platform presents.
+  if (target_entry* g = d_->target(gui_target_); g && g->version != d_->gui_clean_version) {
     g->px.fill({0, 0, 0, 0});
     d_->gui_clean_version = ++g->version;
   }
-  if (target_entry* w = d_->target(window_target_)) {
+  if (target_entry* w = d_->target(window_target_); w && !auto_present_) {
     w->px.fill({band_colour_.r, band_colour_.g, band_colour_.b, 255});
     ++w->version;
   }
@@ -432,8 +434,11 @@ void renderer::present_main() {
   if (!w || presented_) return;
   presented_ = true;
   pixmap& out = w->px;
-  out.fill({band_colour_.r, band_colour_.g, band_colour_.b, 255});
-  if (const pixmap* m = target_pixels(main_target_)) {
+  const pixmap* main = target_pixels(main_target_);
+  // The bands only show where the frame does not cover the window.
+  if (!main || frame_dx() > 0 || frame_dy() > 0 || main->w < out.w || main->h < out.h)
+    out.fill({band_colour_.r, band_colour_.g, band_colour_.b, 255});
+  if (const pixmap* m = main) {
     const int dx = frame_dx(), dy = frame_dy();
     const int x0 = std::max(0, dx), x1 = std::min(out.w, dx + m->w);
     for (int y = std::max(0, dy); y < std::min(out.h, dy + m->h) && x1 > x0; ++y)
