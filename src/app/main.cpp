@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
     auto window = std::make_unique<platform::sdl_frontend>("Crayon Zoo", opt.window_w, opt.window_h,
                                                            opt.fullscreen.value_or(false));
     if (window->ok()) {
+      if (auto icon = store.resolve_read("misc/icon.png")) window->set_icon(icon->string());
       fe = std::move(window);
     } else {
       std::fprintf(stderr, "crayonzoo: cannot open a window; running headless\n");

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "engine/gfx/png_io.hpp"
 #include "engine/runtime/log.hpp"
 
 namespace engine::platform {
@@ -28,6 +29,8 @@ sdl_frontend::sdl_frontend(const std::string& title, int width, int height, bool
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  windowed_w_ = width;
+  windowed_h_ = height;
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!window_) {
     log_error(str("window: cannot open a ", width, "x", height, " window: ", SDL_GetError()));
@@ -57,6 +60,10 @@ sdl_frontend::~sdl_frontend() {
 
 void sdl_frontend::refresh_size() {
   SDL_GetWindowSize(window_, &point_w_, &point_h_);
+  if (!fullscreen_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+    windowed_w_ = point_w_;
+    windowed_h_ = point_h_;
+  }
   if (SDL_GetRendererOutputSize(renderer_, &pixel_w_, &pixel_h_) != 0) {
     pixel_w_ = point_w_;
     pixel_h_ = point_h_;
@@ -70,9 +77,21 @@ void sdl_frontend::toggle_fullscreen() {
 }
 
 void sdl_frontend::windowed_size(int& w, int& h) const {
-  w = point_w_;
-  h = point_h_;
-  if (window_ && !fullscreen_) SDL_GetWindowSize(window_, &w, &h);
+  // In full screen the window is the screen's size; the size to remember is the one it had before.
+  w = windowed_w_;
+  h = windowed_h_;
+}
+
+bool sdl_frontend::set_icon(const std::string& png_path) {
+  if (!window_) return false;
+  gfx::pixmap icon;
+  if (!gfx::png_load(png_path, icon) || icon.empty()) return false;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.px.data(), icon.w, icon.h, 32, icon.w * 4,
+                                                            SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return false;
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+  return true;
 }
 
 void sdl_frontend::set_power_saving(bool on) {

@@ -36,6 +36,9 @@ class sdl_frontend final : public frontend {
   // The size of the window when not in full screen, to remember between runs.
   void windowed_size(int& w, int& h) const;
 
+  // Shows the image file (PNG) as the window's icon; false when it cannot be read.
+  bool set_icon(const std::string& png_path);
+
   // True when a display is there to open a window on (checked without opening one).
   static bool display_available();
 
@@ -50,6 +53,7 @@ class sdl_frontend final : public frontend {
   int tex_w_ = 0, tex_h_ = 0;
   int pixel_w_ = 0, pixel_h_ = 0;  // drawable size in pixels
   int point_w_ = 0, point_h_ = 0;  // window size in screen points (mouse coordinates)
+  int windowed_w_ = 0, windowed_h_ = 0;  // the size the window had when last not in full screen
   bool fullscreen_ = false;
   uint64_t next_frame_due_ = 0;
   // Which SDL finger holds each touch point; -1 = free.
