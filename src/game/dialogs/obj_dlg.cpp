@@ -120,12 +120,12 @@ void close_dialog(engine::world& w) {
 }
 
 void get_dialog(engine::world& w, const std::string& kind) {
-  const dialog_kind_spec* spec = find_dialog_kind(kind);
-  if (!spec) {
+  const dialog_kind_spec* layout = find_dialog_kind(kind);
+  if (!layout) {
     if (!kind.empty()) engine::log_info(engine::str("dialog: unknown kind \"", kind, "\", an empty frame"));
     return;
   }
-  for (const auto& b : spec->buttons) {
+  for (const auto& b : layout->buttons) {
     const auto [bx, by] = get_btn_pos(b.ind);
     auto btn = w.instance_create<obj_dlg_btn>(bx, by);
     if (!btn) continue;
@@ -134,7 +134,7 @@ void get_dialog(engine::world& w, const std::string& kind) {
     btn->spr = shared_text(w, b.text);
     if (b.long_image) set_sprite(*btn, loadSprite(w, "UI/dlg/btn_l_size.png", "spr_btn_long"));
   }
-  for (const auto& t : spec->texts) {
+  for (const auto& t : layout->texts) {
     const auto [tx, ty] = get_text_pos(t.ind);
     auto txt = w.instance_create<obj_dlg_text>(tx, ty);
     if (!txt) continue;
@@ -143,7 +143,7 @@ void get_dialog(engine::world& w, const std::string& kind) {
     txt->spr_text = shared_text(w, t.text);
     txt->col = DLG_TEXT_COLOUR;
   }
-  for (const auto& p : spec->pics) {
+  for (const auto& p : layout->pics) {
     const auto [px, py] = get_pic_pos(p.ind);
     auto pic = w.instance_create<obj_dlg_pic>(px, py);
     if (!pic) continue;

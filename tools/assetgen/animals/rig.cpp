@@ -77,16 +77,16 @@ void slot_point(const built_animal& an, const std::vector<world>& w, const built
 built_animal build_animal(const animal_art& art, const std::vector<std::string>& animations) {
   built_animal an;
   an.name = art.name;
-  std::map<std::string, const bone_spec*> spec;
-  for (const auto& b : art.bones) spec[b.name] = &b;
+  std::map<std::string, const bone_spec*> bones_by_name;
+  for (const auto& b : art.bones) bones_by_name[b.name] = &b;
   an.bones.push_back({"root", "", 0, 0, 0, 0.5});
   for (const auto& b : art.bones) {
     built_bone o;
     o.name = b.name;
     o.parent = b.parent.empty() ? "root" : b.parent;
-    const double px = b.parent.empty() ? 0 : spec.at(b.parent)->x;
-    const double py = b.parent.empty() ? 0 : spec.at(b.parent)->y;
-    const double prot = b.parent.empty() ? 0 : spec.at(b.parent)->rot;
+    const double px = b.parent.empty() ? 0 : bones_by_name.at(b.parent)->x;
+    const double py = b.parent.empty() ? 0 : bones_by_name.at(b.parent)->y;
+    const double prot = b.parent.empty() ? 0 : bones_by_name.at(b.parent)->rot;
     to_local(b.x - px, b.y - py, prot, &o.x, &o.y);
     o.rot = b.rot - prot;
     an.bones.push_back(o);
@@ -102,9 +102,9 @@ built_animal build_animal(const animal_art& art, const std::vector<std::string>&
     built_slot s;
     s.name = p.slot;
     s.bone = p.bone.empty() ? "root" : p.bone;
-    const double bx = p.bone.empty() ? 0 : spec.at(p.bone)->x;
-    const double by = p.bone.empty() ? 0 : spec.at(p.bone)->y;
-    const double brot = p.bone.empty() ? 0 : spec.at(p.bone)->rot;
+    const double bx = p.bone.empty() ? 0 : bones_by_name.at(p.bone)->x;
+    const double by = p.bone.empty() ? 0 : bones_by_name.at(p.bone)->y;
+    const double brot = p.bone.empty() ? 0 : bones_by_name.at(p.bone)->rot;
     to_local(img.cx - bx, img.cy - by, brot, &s.ax, &s.ay);
     s.arot = -brot;
     const int w = cairo_image_surface_get_width(img.image.get());
