@@ -143,8 +143,11 @@ struct data_check {
             << "round " << round << ": " << rel << " does not decode";
       }
     }
-    for (const char* s : STORES)
-      if (now.count(s)) EXPECT_TRUE(engine::kv_load(store, s)) << "round " << round << ": store " << s << " is torn";
+    for (const char* s : STORES) {
+      if (now.count(s)) {
+        EXPECT_TRUE(engine::kv_load(store, s)) << "round " << round << ": store " << s << " is torn";
+      }
+    }
     if (now.count(PLACEMENT)) {
       const std::string text = read_all(data / PLACEMENT);
       const engine::ini doc = engine::ini::parse(text);
