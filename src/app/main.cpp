@@ -37,6 +37,16 @@ fs::path executable_dir() {
   return ec ? fs::current_path() : exe.parent_path();
 }
 
+// The game's read-only trees ("assets", "packs"): beside the program in a build folder, or under
+// <prefix>/share/crayonzoo when installed (the program in <prefix>/bin).
+fs::path shipped_dir(const char* name) {
+  const fs::path beside = executable_dir() / name;
+  std::error_code ec;
+  if (fs::is_directory(beside, ec)) return beside;
+  const fs::path installed = executable_dir().parent_path() / "share" / "crayonzoo" / name;
+  return fs::is_directory(installed, ec) ? installed : beside;
+}
+
 fs::path default_data_dir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "crayonzoo";
   if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/crayonzoo";
@@ -87,7 +97,7 @@ int main(int argc, char** argv) {
   platform::options opt = parsed.opts;
   log_set_level(opt.verbose ? log_level::debug : log_level::info);
 
-  const fs::path assets = opt.assets_dir.empty() ? executable_dir() / "assets" : fs::path(opt.assets_dir);
+  const fs::path assets = opt.assets_dir.empty() ? shipped_dir("assets") : fs::path(opt.assets_dir);
   const fs::path data = opt.data_dir.empty() ? default_data_dir() : fs::path(opt.data_dir);
   if (!fs::is_directory(assets))
     log_warn(str("assets: no asset tree at ", assets.string(), " (build the 'assets' target or pass --assets DIR)"));
@@ -105,7 +115,7 @@ int main(int argc, char** argv) {
   services::settings service_settings;
   service_settings.system = opt.system;
   service_settings.pack_source = opt.pack_source;
-  service_settings.default_pack_source = (executable_dir() / "packs").string();
+  service_settings.default_pack_source = shipped_dir("packs").string();
   service_settings.offline = opt.offline;
   service_settings.lang = opt.lang;
   service_settings.age_gate = opt.age_gate;

@@ -56,7 +56,7 @@ std::string help_text() {
       "\n"
       "Files and services:\n"
       "      --data-dir DIR      writable storage (default $XDG_DATA_HOME/crayonzoo)\n"
-      "      --assets DIR        asset tree (default: the assets folder beside the program)\n"
+      "      --assets DIR        asset tree (default: beside the program, or its share/crayonzoo)\n"
       "      --pack-source SRC   voice-pack source: a folder or an http(s) address\n"
       "      --system KIND       android, ios or desktop (default android)\n"
       "      --lang CODE         system language, two letters (default: from the environment)\n"
