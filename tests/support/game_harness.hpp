@@ -16,7 +16,7 @@
 #include "engine/audio/mixer.hpp"
 #include "engine/gfx/renderer.hpp"
 #include "engine/platform/game_loop.hpp"
-#include "engine/platform/headless_frontend.hpp"
+#include "engine/gfx/png_io.hpp"
 #include "engine/rig/rig_gfx_host.hpp"
 #include "engine/runtime/log.hpp"
 #include "engine/services/host.hpp"
@@ -24,6 +24,7 @@
 #include "engine/text/text_renderer.hpp"
 #include "game/game.hpp"
 #include "game/globals.hpp"
+#include "support/live_frontend.hpp"
 
 namespace test_support {
 
@@ -79,17 +80,53 @@ class game_harness {
   // Runs n frames; false if the run ended (exit asked for).
   bool frames(int n) {
     for (int i = 0; i < n; ++i)
-      if (!loop.step_once()) return false;
+      if (!step()) return false;
     return true;
   }
   // Runs frames until pred() holds; false when it did not within max frames.
   bool until(const std::function<bool()>& pred, int max = 2000) {
     for (int i = 0; i < max; ++i) {
       if (pred()) return true;
-      if (!loop.step_once()) return pred();
+      if (!step()) return pred();
     }
     return pred();
   }
+  // A finger of the child, through the touch pool like any touch: each call queues input for the next frame.
+  // Tap: down for one frame, up the next (positions in world units).
+  void tap(double x, double y, int finger = 0) {
+    fe.down(finger, x, y);
+    frames(1);
+    fe.up(finger);
+    frames(1);
+  }
+  // Down at the first point, one frame per further point, lifted after the last.
+  void drag(const std::vector<std::pair<double, double>>& points, int finger = 0) {
+    if (points.empty()) return;
+    fe.down(finger, points.front().first, points.front().second);
+    frames(1);
+    for (size_t i = 1; i < points.size(); ++i) {
+      fe.move(finger, points[i].first, points[i].second);
+      frames(1);
+    }
+    fe.up(finger);
+    frames(1);
+  }
+  void key(const std::string& name) {
+    fe.key(name);
+    frames(1);
+  }
+  // The composed window frame as PNG.
+  bool shot(const fs::path& file) { return engine::gfx::png_save(file.string(), gfx.window_frame()); }
+  std::vector<std::string> log_lines(const std::string& part) {
+    std::lock_guard lock(log_mutex_);
+    std::vector<std::string> out;
+    for (const auto& l : log)
+      if (l.find(part) != std::string::npos) out.push_back(l);
+    return out;
+  }
+
+  long frames_run = 0;  // frames this harness has run
+
   bool logged(const std::string& part) {
     std::lock_guard lock(log_mutex_);
     for (const auto& l : log)
@@ -113,11 +150,15 @@ class game_harness {
   engine::audio::mixer mixer;
   engine::world w;
   engine::services::host services;
-  engine::platform::headless_frontend fe;
+  live_frontend fe;
   engine::platform::game_loop loop;
   std::vector<std::string> log;
 
  private:
+  bool step() {
+    ++frames_run;
+    return loop.step_once();
+  }
   static engine::services::settings service_settings(const harness_options& o) {
     engine::services::settings s;
     s.system = o.system;
