@@ -41,6 +41,10 @@ void set_sprite(engine::entity& e, sprite_ref s);
 // Width and height of an image (0 when none or a rig).
 int sprite_width(const engine::world& w, sprite_ref s);
 int sprite_height(const engine::world& w, sprite_ref s);
+// The image greyed as "shd_desaturateL" greys it (each texel's Rec. 601 luma, alpha kept), made once and kept
+// until the image itself is released; drawn with a neutral tint it looks as the image drawn through the shader.
+// A rig, none or an unknown image comes back unchanged.
+sprite_ref grey_sprite(engine::world& w, sprite_ref s);
 // Loaded images and rigs the cache and the release queue know of (a leak check for tests).
 size_t live_sprite_count(const engine::world& w);
 

@@ -20,13 +20,10 @@ obj_vemba_animal* stage_canvas(const engine::world& w) {
 }
 
 void draw_maybe_grey(engine::entity& e, bool grey) {
-  engine::gfx::renderer* gfx = e.w().ctx().gfx;
-  if (grey && gfx) {
-    register_desaturate_shader(*gfx);
-    gfx->shader_set("shd_desaturateL");
-  }
-  e.draw_self();
-  if (grey && gfx) gfx->shader_reset();
+  if (grey)
+    draw_self_grey(e);
+  else
+    e.draw_self();
 }
 
 }  // namespace

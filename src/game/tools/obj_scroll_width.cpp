@@ -14,19 +14,8 @@
 namespace game {
 
 namespace {
-// Draws through the greying shader while `grey`; the shader is switched off again on leaving the scope.
-struct grey_scope {
-  engine::gfx::renderer* gfx;
-  bool on = false;
-  grey_scope(engine::world& w, bool grey) : gfx(w.ctx().gfx) {
-    if (!grey || !gfx) return;
-    register_desaturate_shader(*gfx);
-    on = gfx->shader_set("shd_desaturateL");
-  }
-  ~grey_scope() {
-    if (on) gfx->shader_reset();
-  }
-};
+// The picture to show for s: its grey copy while the slider takes no width (made once, not a shader per frame).
+sprite_ref shown(engine::world& w, sprite_ref s, bool grey) { return grey ? grey_sprite(w, s) : s; }
 }  // namespace
 
 double obj_scroll_width::knob_w() const { return sprite_w(w(), spr_scroll_width); }
@@ -100,20 +89,20 @@ void obj_scroll_width::on_step() {
 
 void obj_scroll_width::on_draw() {
   engine::world& wd = w();
-  grey_scope grey(wd, !is_can_use);
+  const bool grey = !is_can_use;
   const double bar_w = sprite_w(wd, spr_base_width_bar);
   const double kw = knob_w();
   const double bar_x = xstart - kw / 2 + bar_w / 2;
-  draw_sprite(wd, spr_base_width_bar, bar_x, y);
+  draw_sprite(wd, shown(wd, spr_base_width_bar, grey), bar_x, y);
   // The fill reaches the knob's centre.
   const int fill_w = static_cast<int>(std::max(0.0, x - xstart + kw / 2));
   auto* gfx = wd.ctx().gfx;
   if (gfx && !spr_fill_width_bar.none() && fill_w > 0) {
     const double fh = sprite_h(wd, spr_fill_width_bar);
-    gfx->draw_image_part(engine::gfx::tex_ref::of_image(spr_fill_width_bar.image), 0, 0, fill_w, static_cast<int>(fh),
-                         static_cast<float>(bar_x - bar_w / 2), static_cast<float>(y - fh / 2));
+    gfx->draw_image_part(engine::gfx::tex_ref::of_image(shown(wd, spr_fill_width_bar, grey).image), 0, 0, fill_w,
+                         static_cast<int>(fh), static_cast<float>(bar_x - bar_w / 2), static_cast<float>(y - fh / 2));
   }
-  draw_sprite(wd, spr_scroll_width, x, y, image_xscale, image_yscale);
+  draw_sprite(wd, shown(wd, spr_scroll_width, grey), x, y, image_xscale, image_yscale);
 }
 
 // --- the indicator -----------------------------------------------------------------------------------------------
@@ -131,9 +120,9 @@ void ob_indicate_width::on_step() {
 }
 
 void ob_indicate_width::on_draw() {
-  grey_scope grey(w(), slider && !slider->is_can_use);
-  draw_sprite(w(), spr_border_indicate_width, x + 0.5, y + 0.5);
-  draw_sprite(w(), spr_indicate_width, x, y, image_xscale, image_yscale);
+  const bool grey = slider && !slider->is_can_use;
+  draw_sprite(w(), shown(w(), spr_border_indicate_width, grey), x + 0.5, y + 0.5);
+  draw_sprite(w(), shown(w(), spr_indicate_width, grey), x, y, image_xscale, image_yscale);
 }
 
 }  // namespace game

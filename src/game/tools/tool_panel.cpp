@@ -1,6 +1,8 @@
 // Creating and closing the tool panel for the stage controller, the greying shader, and drawing helpers.
 #include "game/tools/tool_panel.hpp"
 
+#include <cmath>
+
 #include "engine/gfx/renderer.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/tools/obj_scroll_width.hpp"
@@ -45,6 +47,29 @@ void register_desaturate_shader(engine::gfx::renderer& r) {
     const float l = 0.299f * cr + 0.587f * cg + 0.114f * cb;
     return engine::gfx::float4{l, l, l, f.texel.a * f.colour.a};
   });
+}
+
+void draw_self_grey(engine::entity& e) {
+  engine::gfx::renderer* gfx = e.w().ctx().gfx;
+  if (!gfx) return;
+  const int r = (e.image_blend >> 16) & 0xFF, g = (e.image_blend >> 8) & 0xFF, b = e.image_blend & 0xFF;
+  // Grey copy times a grey tint is the luma of the tinted texel; a coloured tint is not.
+  if (!e.image.rig && e.image.sprite >= 0 && r == g && g == b) {
+    const sprite_ref grey = grey_sprite(e.w(), {e.image.sprite, -1});
+    engine::gfx::draw_params p;
+    p.xscale = static_cast<float>(e.image_xscale);
+    p.yscale = static_cast<float>(e.image_yscale);
+    p.angle = static_cast<float>(e.image_angle);
+    p.tint = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
+    p.alpha = static_cast<float>(e.image_alpha);
+    gfx->draw_image(engine::gfx::tex_ref::of_image(grey.image, static_cast<int>(std::floor(e.image_index))),
+                    static_cast<float>(e.x), static_cast<float>(e.y), p);
+    return;
+  }
+  register_desaturate_shader(*gfx);
+  gfx->shader_set("shd_desaturateL");
+  e.draw_self();
+  gfx->shader_reset();
 }
 
 void draw_sprite(engine::world& w, sprite_ref s, double x, double y, double xscale, double yscale, int tint,

@@ -24,6 +24,9 @@ void tools_finish_coloring(engine::world& w);
 
 // Registers "shd_desaturateL" unless it is there already: the draw's colour turned to its luminance.
 void register_desaturate_shader(engine::gfx::renderer& r);
+// Draws e as draw_self does, greyed: its image's grey copy (grey_sprite) under a neutral tint, else (a tint with
+// colour, a rig) through "shd_desaturateL".
+void draw_self_grey(engine::entity& e);
 // Draws a cached image at (x, y) with scale, tint (0xRRGGBB) and opacity; nothing for none or a rig.
 void draw_sprite(engine::world& w, sprite_ref s, double x, double y, double xscale = 1, double yscale = 1,
                  int tint = 0xFFFFFF, double alpha = 1);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/gfx/png_io.hpp"
+#include "engine/gfx/renderer.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/scene_flow.hpp"
+#include "game/tools/tool_panel.hpp"
 #include "support/game_harness.hpp"
 
 namespace {
@@ -19,6 +21,13 @@ std::filesystem::path picture_assets() {
     std::filesystem::create_directories(d / "pics");
     engine::gfx::png_save((d / "pics/a.png").string(), engine::gfx::pixmap(10, 6, engine::gfx::rgba8{1, 2, 3, 255}));
     engine::gfx::png_save((d / "pics/b.png").string(), engine::gfx::pixmap(4, 4, engine::gfx::rgba8{9, 9, 9, 255}));
+    // Strong colours and a soft edge: greying them wrongly, or blending their edge wrongly, shows.
+    engine::gfx::pixmap c(24, 16, engine::gfx::rgba8{0, 0, 0, 0});
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        c.set(x, y, {static_cast<uint8_t>(x * 10), static_cast<uint8_t>(200 - y * 12), static_cast<uint8_t>(40 + x * y),
+                     static_cast<uint8_t>(x < 4 ? x * 60 : 255)});
+    engine::gfx::png_save((d / "pics/colours.png").string(), c);
     return d;
   }();
   return dir;
@@ -106,6 +115,78 @@ TEST_F(cache_fixture, NothingLoadedInASceneSurvivesTheChange) {
   EXPECT_TRUE(game::cached_sprite(h.w, "spr_b").none());
   h.frames(12);  // the cross-fade releases its capture when it ends
   EXPECT_LE(game::live_sprite_count(h.w), baseline + 1) << "only the new scene's background may be loaded";
+}
+
+// The grey copy stands in for the greying shader: same picture (within rounding) for scaled, rotated, faded and
+// grey-tinted draws at sub-pixel positions over a coloured background.
+TEST_F(cache_fixture, TheGreyCopyLooksAsTheGreyingShader) {
+  auto s = game::loadSprite(h.w, "pics/colours.png", "spr_colours");
+  const game::sprite_ref grey = game::grey_sprite(h.w, s);
+  ASSERT_GE(grey.image, 0);
+  ASSERT_NE(grey.image, s.image);
+  game::register_desaturate_shader(h.gfx);
+  struct drawn {
+    float x, y;
+    engine::gfx::draw_params p;
+  };
+  const drawn cases[] = {
+      {20.3f, 15.6f, {1, 1, 0, engine::gfx::WHITE, 1}},
+      {40.5f, 20.25f, {1.37f, 0.9f, 0, engine::gfx::WHITE, 1}},
+      {30.1f, 30.7f, {2.5f, 2.5f, 33, engine::gfx::WHITE, 0.6f}},
+      {25.0f, 25.0f, {0.6f, 0.6f, 0, engine::gfx::rgba8{128, 128, 128, 255}, 1}},
+  };
+  for (const drawn& c : cases) {
+    const int by_shader = h.gfx.target_create(80, 60), by_copy = h.gfx.target_create(80, 60);
+    h.gfx.push_target(by_shader);
+    h.gfx.clear({30, 160, 90, 255}, 1);
+    h.gfx.shader_set("shd_desaturateL");
+    h.gfx.draw_image(engine::gfx::tex_ref::of_image(s.image), c.x, c.y, c.p);
+    h.gfx.shader_reset();
+    h.gfx.pop_target();
+    h.gfx.push_target(by_copy);
+    h.gfx.clear({30, 160, 90, 255}, 1);
+    h.gfx.draw_image(engine::gfx::tex_ref::of_image(grey.image), c.x, c.y, c.p);
+    h.gfx.pop_target();
+    int worst = 0, covered = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const auto a = h.gfx.target_get_pixel(by_shader, x, y), b = h.gfx.target_get_pixel(by_copy, x, y);
+        worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+        covered += a.g != 160;
+      }
+    EXPECT_GT(covered, 50) << "the draw at " << c.x << ", " << c.y << " missed the target";
+    EXPECT_LE(worst, 1) << "scale " << c.p.xscale << " angle " << c.p.angle << " alpha " << c.p.alpha;
+    h.gfx.target_free(by_shader);
+    h.gfx.target_free(by_copy);
+  }
+}
+
+TEST_F(cache_fixture, TheGreyCopyIsMadeOnceAndGoesWithItsImage) {
+  auto a = game::loadSprite(h.w, "pics/colours.png", "spr_colours");
+  const auto grey = game::grey_sprite(h.w, a);
+  EXPECT_EQ(game::grey_sprite(h.w, a), grey);
+  const auto* g = h.gfx.image_get(grey.image);
+  const auto* src = h.gfx.image_get(a.image);
+  ASSERT_TRUE(g && src);
+  EXPECT_FLOAT_EQ(g->xorig, src->xorig);
+  EXPECT_FLOAT_EQ(g->yorig, src->yorig);
+  game::scr_sprite_delete(h.w, a);
+  EXPECT_FALSE(h.gfx.image_exists(grey.image));
+
+  // Released with the scene's images; an image deleted behind the cache's back loses its copy at the release.
+  auto b = game::loadSprite(h.w, "pics/colours.png", "spr_colours");
+  const auto grey_b = game::grey_sprite(h.w, b);
+  const int own = h.gfx.image_create({engine::gfx::pixmap(3, 3, engine::gfx::rgba8{200, 10, 10, 255})});
+  const auto grey_own = game::grey_sprite(h.w, {own, -1});
+  EXPECT_EQ(h.gfx.image_get(grey_own.image)->frames[0].at(1, 1).r, 67);  // 59.8 + 5.87 + 1.14
+  h.gfx.image_delete(own);
+  game::FreeRes(h.w);
+  EXPECT_FALSE(h.gfx.image_exists(grey_b.image));
+  EXPECT_FALSE(h.gfx.image_exists(grey_own.image));
+  EXPECT_TRUE(h.g().grey_images.empty());
+  // A rig or nothing comes back as it is.
+  EXPECT_EQ(game::grey_sprite(h.w, h.g().skeleton_fake), h.g().skeleton_fake);
+  EXPECT_TRUE(game::grey_sprite(h.w, {}).none());
 }
 
 }  // namespace

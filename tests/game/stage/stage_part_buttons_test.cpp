@@ -78,5 +78,53 @@ TEST(PartButtons, TwoFastTapsMakeOneChangeAndPrevShutOnFirstPart) {
   EXPECT_EQ(s.ctr()->max_part, 1);
 }
 
+// Where a button's image has strong colour and is opaque: a texel (i, j) of its frame, or false.
+bool coloured_texel(const engine::gfx::image& img, int& i, int& j) {
+  for (j = img.h() / 4; j < img.h() * 3 / 4; ++j)
+    for (i = img.w() / 4; i < img.w() * 3 / 4; ++i) {
+      const auto c = img.frames[0].at(i, j);
+      if (c.a == 255 && std::abs(c.r - c.g) + std::abs(c.g - c.b) + std::abs(c.r - c.b) > 80) return true;
+    }
+  return false;
+}
+
+// The main target's pixel under texel (i, j) of e's image, as the last frame drew it.
+engine::gfx::rgba8 shown_at(stage& s, const engine::entity& e, int i, int j) {
+  const auto* img = s.gfx().image_get(e.image.sprite);
+  const double wx = e.x + (i + 0.5 - img->xorig) * e.image_xscale, wy = e.y + (j + 0.5 - img->yorig) * e.image_yscale;
+  const auto t = s.gfx().current_transform();
+  return s.gfx().target_get_pixel(s.gfx().main_target(), static_cast<int>(t.px(wx, wy)), static_cast<int>(t.py(wx, wy)));
+}
+
+bool grey(engine::gfx::rgba8 c) { return std::abs(c.r - c.g) <= 2 && std::abs(c.g - c.b) <= 2; }
+
+// Shut buttons are grey; the frame after next opens it shows its colours, and shut again it is grey again.
+TEST(PartButtons, ShutButtonsAreGreyAndTheFrameAfterAChangeShowsIt) {
+  stage s("seal", "stage_grey_buttons");
+  auto* next = s.next();
+  auto* prev = s.prev();
+  s.h.frames(1);
+  ASSERT_TRUE(next->locked);
+  ASSERT_TRUE(prev->locked);
+  int i = 0, j = 0, pi = 0, pj = 0;
+  ASSERT_TRUE(coloured_texel(*s.gfx().image_get(next->image.sprite), i, j)) << "the button art has no colour to grey";
+  ASSERT_TRUE(coloured_texel(*s.gfx().image_get(prev->image.sprite), pi, pj));
+  EXPECT_TRUE(grey(shown_at(s, *next, i, j)));
+  EXPECT_TRUE(grey(shown_at(s, *prev, pi, pj)));
+
+  paint_all_dots(s);
+  ASSERT_FALSE(next->locked);
+  const auto open = shown_at(s, *next, i, j);
+  EXPECT_FALSE(grey(open));
+  const auto art = s.gfx().image_get(next->image.sprite)->frames[0].at(i, j);
+  EXPECT_NEAR(open.r, art.r, 24);
+  EXPECT_NEAR(open.g, art.g, 24);
+  EXPECT_NEAR(open.b, art.b, 24);
+
+  next->blocked_transition = true;
+  s.h.frames(1);
+  EXPECT_TRUE(grey(shown_at(s, *next, i, j)));
+}
+
 }  // namespace
 }  // namespace stage_test

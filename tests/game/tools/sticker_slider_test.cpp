@@ -204,7 +204,16 @@ TEST_F(slider_world, ChoosingTheBucketWhileDraggingStopsTheDragAndGreysTheSlider
   const auto c = h.gfx.target_get_pixel(h.gfx.main_target(), static_cast<int>(s->x), static_cast<int>(s->y));
   EXPECT_NEAR(c.r, c.g, 2);
   EXPECT_NEAR(c.g, c.b, 2);
-  EXPECT_TRUE(h.gfx.shader_exists("shd_desaturateL"));
+  // Back to a tool with width: the next frame shows the knob's colours again.
+  auto f = icon("felt_tip");
+  down(f->x, f->y);
+  up();
+  ASSERT_TRUE(open_settled("felt_tip"));
+  step();
+  ASSERT_TRUE(s->is_can_use);
+  h.frames(1);
+  const auto again = h.gfx.target_get_pixel(h.gfx.main_target(), static_cast<int>(s->x), static_cast<int>(s->y));
+  EXPECT_GT(std::abs(again.r - again.b) + std::abs(again.g - again.b), 20);
 }
 
 TEST_F(slider_world, TheNextStageOpensWithTheWidthLeftBefore) {
