@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -307,6 +308,7 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
   h.frames(30);  // the cross-fade into the menu has ended
   robot.shot("menu_first.png");
   const size_t menu_images = game::live_sprite_count(h.w);
+  const size_t menu_renderer_images = h.live_images(), menu_targets = h.live_targets();
 
   std::map<std::string, std::vector<part_record>> painted;
   bool arrived_by_next_picture = false;
@@ -401,6 +403,26 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
       if (a == 0 && k == 0) robot.shot("painting_first_part.png");
       if (a == 0 && k == 1) robot.shot("painting_pencil.png");
       painted[animal].push_back(rec);
+      if (a == 2 && k == 2) {
+        // Once, the child steps back a part: it comes back with its paint, and forward again with this one's.
+        auto* prev = robot.one<game::obj_btn_prev>();
+        ASSERT_TRUE(prev && !prev->locked && robot.tap_on(*prev)) << "the previous-part button";
+        ASSERT_TRUE(robot.wait_for([&] { return robot.part_ready(1); }, 120)) << "back on part 1";
+        const engine::gfx::pixmap* mask = h.gfx.target_pixels(robot.canvas()->surf_mask);
+        ASSERT_TRUE(mask);
+        for (int c : painted[animal][1].colours) {
+          EXPECT_GT(pixels_near(*mask, c, 40), 30) << "part 1's paint is back";
+        }
+        h.frames(2);
+        EXPECT_FALSE(next->locked) << "its dots kept their painted state";
+        ASSERT_TRUE(robot.tap_on(*next));
+        ASSERT_TRUE(robot.wait_for([&] { return robot.part_ready(2); }, 120)) << "forward to part 2";
+        mask = h.gfx.target_pixels(robot.canvas()->surf_mask);
+        ASSERT_TRUE(mask);
+        EXPECT_GT(opaque_pixels(*mask), 0) << "part 2's paint is back";
+        h.frames(2);
+        ASSERT_FALSE(next->locked);
+      }
       // Part 1 is left by waiting for the auto-advance (after its voice-over), the others by the next button.
       const bool wait_for_auto = k == 1;
       if (!wait_for_auto) {
@@ -460,6 +482,8 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
     }
     if (robot.scene() == "rm_menu") {
       h.frames(20);
+      std::printf("robot child: back in the menu, %zu cached images, %zu images, %zu targets\n",
+                  game::live_sprite_count(h.w), h.live_images(), h.live_targets());
       EXPECT_GE(colours_on_menu_picture(robot, animal, painted[animal]), 2) << "the menu picture shows the paint";
       if (a == 0) robot.shot("menu_after_first.png");
     }
@@ -472,7 +496,9 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
 
   // --- back in the menu with everything painted: the pop-up's repaint, then its play ---------------------------
   ASSERT_EQ(robot.scene(), "rm_menu");
-  h.frames(30);
+  robot.shot("finale_over_menu.png");
+  ASSERT_TRUE(robot.wait_for([&] { return h.w.count<game::obj_win_end>() == 0; }, 300)) << "the burst ends";
+  h.frames(10);
   robot.shot("menu_all_painted.png");
   for (const auto& animal : order) {
     EXPECT_GE(colours_on_menu_picture(robot, animal, painted[animal]), 2) << animal << "'s menu picture";
@@ -487,6 +513,16 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
         << "a painted animal opens the pop-up";
     h.frames(15);
   };
+  // The lion's saved files as the child left them: a repaint stage left by the back button must not touch them.
+  auto lion_files = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& f : fs::directory_iterator(h.data / "images" / "lion")) {
+      std::ifstream in(f.path(), std::ios::binary);
+      files[f.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+  };
+  const auto lion_before = lion_files();
   open_popup("lion");
   robot.shot("popup.png");
   ASSERT_TRUE(robot.tap_on(*robot.one<game::obj_btn_repaint>()));
@@ -497,6 +533,8 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
   ASSERT_TRUE(robot.tap_on(*robot.one<game::obj_btnBack>()));
   ASSERT_TRUE(robot.wait_for([&] { return robot.scene() == "rm_menu"; }, 300));
   h.frames(20);
+  EXPECT_TRUE(lion_files() == lion_before) << "the repaint stage left without a part done keeps the saved lion";
+  EXPECT_GE(colours_on_menu_picture(robot, "lion", painted["lion"]), 2) << "and the menu still shows it";
   open_popup("lion");
   ASSERT_TRUE(robot.tap_on(*robot.one<game::obj_btn_play>()));
   ASSERT_TRUE(robot.wait_for([&] { return robot.scene() == "rm_quennet" && robot.canvas() && robot.canvas()->mode == 3; },
@@ -506,6 +544,14 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
   ASSERT_TRUE(robot.wait_for([&] { return lion->image.rig->animation_name() == "final_action_2"; }, 300));
   h.frames(20);
   robot.shot("lion_dance.png");
+  {
+    const engine::gfx::pixmap& frame = h.gfx.window_frame();
+    std::set<int> seen;
+    for (const auto& rec : painted["lion"])
+      for (int c : rec.colours)
+        if (pixels_near(frame, c, 30) > 200) seen.insert(c);
+    EXPECT_GE(seen.size(), 3u) << "the dancing lion wears its saved colours";
+  }
   ASSERT_TRUE(robot.tap_on(*robot.one<game::obj_btnBack>()));
   ASSERT_TRUE(robot.wait_for([&] { return robot.scene() == "rm_menu"; }, 300));
   h.frames(30);
@@ -554,7 +600,9 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
 
   // Images: back at the menu's count. What stays loaded beyond a scene is the cache's built-in images and what
   // the run-long entities hold; the menu's own are rebuilt at every entry.
-  EXPECT_EQ(game::live_sprite_count(h.w), menu_images) << "images loaded now against the menu at the start";
+  EXPECT_EQ(game::live_sprite_count(h.w), menu_images) << "cached images now against the menu at the start";
+  EXPECT_EQ(h.live_images(), menu_renderer_images) << "all images of the renderer";
+  EXPECT_EQ(h.live_targets(), menu_targets) << "render targets";
   std::printf("robot child: %ld frames in all, %.1f s\n", h.frames_run,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - run_started).count());
 }

@@ -127,6 +127,24 @@ class game_harness {
 
   long frames_run = 0;  // frames this harness has run
 
+  // Images and render targets alive in the renderer, whoever made them (the cache counts only its own). Ids are
+  // handed out in rising order and never reused, so a probe made now bounds every id there is.
+  size_t live_images() {
+    const uint8_t px[4] = {0, 0, 0, 0};
+    const int bound = gfx.image_create_from_pixels(1, 1, px);
+    gfx.image_delete(bound);
+    size_t n = 0;
+    for (int id = 0; id < bound; ++id) n += gfx.image_exists(id);
+    return n;
+  }
+  size_t live_targets() {
+    const int bound = gfx.target_create(1, 1);
+    gfx.target_free(bound);
+    size_t n = 0;
+    for (int id = 0; id < bound; ++id) n += gfx.target_exists(id);
+    return n;
+  }
+
   bool logged(const std::string& part) {
     std::lock_guard lock(log_mutex_);
     for (const auto& l : log)
