@@ -196,116 +196,163 @@ struct pos_steps {
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define CZ_AVX2_PATH 1
-// Tint, keep colour <= alpha, then store or blend (normal) eight premultiplied pixels: v[0] = pixels 0–3,
-// v[1] = 4–7 of the group at i.
-__attribute__((target("avx2"), always_inline)) inline void emit8_avx2(__m256i v0, __m256i v1, bool tinted,
-                                                                     __m256i m, bool opaque, uint16_t* out,
-                                                                     uint8_t* dst, int i) {
+// Tint, keep colour <= alpha, then store or blend (normal) eight premultiplied pixels held lane-split:
+// s0 = pixels [0 1 | 4 5], s1 = [2 3 | 6 7] of the group at i. That is the order in which packus and the
+// byte unpacks of eight target pixels work per 128-bit lane, so the blend needs no lane crossing at all.
+__attribute__((target("avx2"), always_inline)) inline void emit8_split_avx2(__m256i s0, __m256i s1, bool tinted,
+                                                                           __m256i m, bool opaque, uint16_t* out,
+                                                                           uint8_t* dst, int i) {
   const __m256i alpha_lanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
   const __m256i one = _mm256_and_si256(alpha_lanes, _mm256_set1_epi16(int16_t(PM_ONE)));
   const __m256i zero = _mm256_setzero_si256();
   const __m256i k32512 = _mm256_set1_epi16(32512), k32897 = _mm256_set1_epi16(int16_t(32897));
   const __m256i k33025 = _mm256_set1_epi16(int16_t(33025)), k64 = _mm256_set1_epi16(64), k514 = _mm256_set1_epi16(514);
   if (tinted) {
-    v0 = _mm256_mulhi_epu16(v0, m);
-    v1 = _mm256_mulhi_epu16(v1, m);
+    s0 = _mm256_mulhi_epu16(s0, m);
+    s1 = _mm256_mulhi_epu16(s1, m);
   }
   if (!opaque) {
-    v0 = _mm256_min_epi16(v0, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v0, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)));
-    v1 = _mm256_min_epi16(v1, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v1, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)));
+    s0 = _mm256_min_epi16(s0, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s0, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)));
+    s1 = _mm256_min_epi16(s1, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s1, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)));
   }
   if (!dst) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4), v0);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4 + 16), v1);
-  } else {
-    uint8_t* d = dst + size_t(i) * 4;
-    const __m256i a0 = _mm256_and_si256(v0, alpha_lanes), a1 = _mm256_and_si256(v1, alpha_lanes);
-    const bool all_opaque =
-        opaque || _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(a0, one), _mm256_cmpeq_epi16(a1, one))) == -1;
-    __m256i r0, r1;
-    if (all_opaque) {
-      r0 = _mm256_mulhi_epu16(_mm256_add_epi16(v0, k64), k514);
-      r1 = _mm256_mulhi_epu16(_mm256_add_epi16(v1, k64), k514);
-    } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_or_si256(a0, a1), zero)) == -1) {
-      return;
-    } else {
-      // Target pixels in the same quarter order as v: [0 1 | 2 3] and [4 5 | 6 7].
-      const __m256i dv = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)),
-                                                  _MM_SHUFFLE(3, 1, 2, 0));
-      auto over = [&](__m256i sv, __m256i dd) __attribute__((target("avx2"), always_inline)) {
-        __m256i a = _mm256_shufflelo_epi16(sv, _MM_SHUFFLE(3, 3, 3, 3));
-        a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
-        const __m256i ia = _mm256_subs_epu16(k32512, a);
-        __m256i tt = _mm256_mulhi_epu16(_mm256_slli_epi16(dd, 8), _mm256_slli_epi16(ia, 1));
-        tt = _mm256_mulhi_epu16(tt, k32897);
-        __m256i aa = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 1), _mm256_slli_epi16(a, 1));
-        aa = _mm256_mulhi_epu16(aa, k33025);
-        const __m256i src = _mm256_or_si256(_mm256_andnot_si256(alpha_lanes, sv), _mm256_and_si256(alpha_lanes, aa));
-        return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(src, tt), k64), k514);
-      };
-      r0 = over(v0, _mm256_unpacklo_epi8(dv, zero));
-      r1 = over(v1, _mm256_unpackhi_epi8(dv, zero));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
-                        _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4), _mm256_permute2x128_si256(s0, s1, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * 4 + 16), _mm256_permute2x128_si256(s0, s1, 0x31));
+    return;
   }
+  uint8_t* d = dst + size_t(i) * 4;
+  const __m256i a0 = _mm256_and_si256(s0, alpha_lanes), a1 = _mm256_and_si256(s1, alpha_lanes);
+  const bool all_opaque =
+      opaque || _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(a0, one), _mm256_cmpeq_epi16(a1, one))) == -1;
+  __m256i r0, r1;
+  if (all_opaque) {
+    r0 = _mm256_mulhi_epu16(_mm256_add_epi16(s0, k64), k514);
+    r1 = _mm256_mulhi_epu16(_mm256_add_epi16(s1, k64), k514);
+  } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_or_si256(a0, a1), zero)) == -1) {
+    return;
+  } else {
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    auto over = [&](__m256i sv, __m256i dd) __attribute__((target("avx2"), always_inline)) {
+      __m256i a = _mm256_shufflelo_epi16(sv, _MM_SHUFFLE(3, 3, 3, 3));
+      a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+      const __m256i ia = _mm256_subs_epu16(k32512, a);
+      __m256i tt = _mm256_mulhi_epu16(_mm256_slli_epi16(dd, 8), _mm256_slli_epi16(ia, 1));
+      tt = _mm256_mulhi_epu16(tt, k32897);
+      __m256i aa = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 1), _mm256_slli_epi16(a, 1));
+      aa = _mm256_mulhi_epu16(aa, k33025);
+      const __m256i src = _mm256_or_si256(_mm256_andnot_si256(alpha_lanes, sv), _mm256_and_si256(alpha_lanes, aa));
+      return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(src, tt), k64), k514);
+    };
+    r0 = over(s0, _mm256_unpacklo_epi8(dv, zero));
+    r1 = over(s1, _mm256_unpackhi_epi8(dv, zero));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_packus_epi16(r0, r1));
 }
 
-// The same arithmetic as the four-pixel loop below, eight pixels at a time in 256-bit registers, for machines
-// that have AVX2 (checked at run time; the build itself targets any x86-64). Every helper is spelled out in the
-// body: a function without the target attribute cannot hold these instructions. Returns the pixels done.
-__attribute__((target("avx2"))) static int bilinear8_avx2(const uint16_t* base, ptrdiff_t row, int stride, double qu0,
-                                                          double dqu, double qv0, double dqv, int n,
-                                                          const uint16_t* tint8, bool tinted, bool opaque,
-                                                          uint16_t* out, uint8_t* dst) {
-  // Positions as pos_steps computes them, eight lanes from two groups of four doubles.
+// The same for pixels in order: v0 = pixels 0–3, v1 = 4–7.
+__attribute__((target("avx2"), always_inline)) inline void emit8_avx2(__m256i v0, __m256i v1, bool tinted,
+                                                                     __m256i m, bool opaque, uint16_t* out,
+                                                                     uint8_t* dst, int i) {
+  emit8_split_avx2(_mm256_permute2x128_si256(v0, v1, 0x20), _mm256_permute2x128_si256(v0, v1, 0x31), tinted, m,
+                   opaque, out, dst, i);
+}
+
+// Bilinear along a span in any direction, eight pixels a step, for machines with AVX2 (checked at run time; the
+// build itself targets any x86-64). Every helper is spelled out in the body: a function without the target
+// attribute cannot hold these instructions. Rotated sprites and rig quads spend nearly all their time here.
+// The tricks, each worth a good part of the time:
+// - Filtered as two 16-bit lerps, down then across, each a + round((b − a)·f/256) by one pmulhrsw with f·128,
+//   instead of four 32-bit products per channel: the weights stay the 8-bit ones of the exact sampler, and the
+//   two roundings cost at most one 16-bit unit (1/127.5 of an 8-bit level).
+// - Each 2 × 2 footprint is two 128-bit loads (texel pair of the upper row, pair of the lower) from the
+//   premultiplied padded copy; a register holds pixel k in its low lane and k + 4 in its high one, so every
+//   weight broadcast is an in-lane shuffle and the results come out lane-split, ready for the blend.
+// - Positions step in double from the span's start (as pos_steps), two adds per coordinate per eight pixels.
+// The last n % 8 pixels (or a span shorter than eight) go through the same code on a scratch copy of the
+// target pixels, with positions clamped into the padded texture (lanes past the end may point anywhere).
+// With `dst` the samples are blended (normal) onto the straight target pixels there, else written to `out`.
+// minq / maxq: the clamp range of positions in pos_steps units (offset included). Does all n pixels.
+__attribute__((target("avx2"))) static void bilinear8_avx2(const uint16_t* base, ptrdiff_t row, int stride,
+                                                           double qu0, double dqu, double qv0, double dqv, int n,
+                                                           const double clamp_q[4], const uint16_t* tint8,
+                                                           bool tinted, bool opaque, uint16_t* out, uint8_t* dst) {
   const __m256d k03 = _mm256_setr_pd(0, 1, 2, 3), k47 = _mm256_setr_pd(4, 5, 6, 7);
+  const __m256d su = _mm256_set1_pd(dqu), sv = _mm256_set1_pd(dqv);
+  const __m256d su8 = _mm256_set1_pd(8 * dqu), sv8 = _mm256_set1_pd(8 * dqv);
+  __m256d u0 = _mm256_add_pd(_mm256_set1_pd(qu0), _mm256_mul_pd(k03, su));
+  __m256d u1 = _mm256_add_pd(_mm256_set1_pd(qu0), _mm256_mul_pd(k47, su));
+  __m256d v0 = _mm256_add_pd(_mm256_set1_pd(qv0), _mm256_mul_pd(k03, sv));
+  __m256d v1 = _mm256_add_pd(_mm256_set1_pd(qv0), _mm256_mul_pd(k47, sv));
   const __m256i off = _mm256_set1_epi32(int(pos_steps::OFF));
-  auto lanes8 = [&](double q0, double dq, int i) __attribute__((target("avx2"))) {
-    const __m256d b = _mm256_set1_pd(q0 + double(i) * dq), d = _mm256_set1_pd(dq);
-    const __m128i lo = _mm256_cvttpd_epi32(_mm256_add_pd(b, _mm256_mul_pd(k03, d)));
-    const __m128i hi = _mm256_cvttpd_epi32(_mm256_add_pd(b, _mm256_mul_pd(k47, d)));
-    return _mm256_sub_epi32(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), off);
-  };
-  const __m256i vstride = _mm256_set1_epi32(stride);
-  const __m256i b255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256), half = _mm256_set1_epi32(8192);
+  const __m256i lo16 = _mm256_set1_epi32(0xffff);
+  const __m256i stride_pair = _mm256_set1_epi32(int(1u | uint32_t(stride) << 16));
+  const __m256i fmask = _mm256_set1_epi32(255 << 7);
   const __m256i m = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tint8)));
+  const __m256d ulo = _mm256_set1_pd(clamp_q[0]), uhi = _mm256_set1_pd(clamp_q[1]);
+  const __m256d vlo = _mm256_set1_pd(clamp_q[2]), vhi = _mm256_set1_pd(clamp_q[3]);
   alignas(32) int32_t idx[8];
+  // Eight positions of one coordinate as 32-bit subtexel values (q >> 8 the texel, q & 255 the weight).
+  auto q8 = [&](__m256d a, __m256d b) __attribute__((target("avx2"), always_inline)) {
+    return _mm256_sub_epi32(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(a)), _mm256_cvttpd_epi32(b), 1), off);
+  };
+  // One step: the eight pixels at i, written through emit8_split_avx2 to out / dst (already offset by the
+  // caller for the scratch tail).
+  auto group = [&](__m256i qx, __m256i qy, uint16_t* o, uint8_t* d, int at) __attribute__((target("avx2"), always_inline)) {
+    // idx = ix + iy·stride through one madd of (ix, iy) 16-bit pairs; ix >= −1 and iy >= −1 fit.
+    const __m256i ix = _mm256_srai_epi32(qx, 8), iy = _mm256_srai_epi32(qy, 8);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
+                       _mm256_madd_epi16(_mm256_or_si256(_mm256_and_si256(ix, lo16), _mm256_slli_epi32(iy, 16)),
+                                         stride_pair));
+    // Weights as f·128 in both 16-bit halves of each pixel's 32-bit lane.
+    __m256i fx = _mm256_and_si256(_mm256_slli_epi32(qx, 7), fmask);
+    __m256i fy = _mm256_and_si256(_mm256_slli_epi32(qy, 7), fmask);
+    fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+    fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+    // Pixels k (low lane) and k + 4 (high lane): down the column pair, giving [left | right] per lane.
+    auto down = [&](int k, __m256i w) __attribute__((target("avx2"), always_inline)) {
+      const uint16_t* pa = base + ptrdiff_t(idx[k]) * 4;
+      const uint16_t* pb = base + ptrdiff_t(idx[k + 4]) * 4;
+      const __m256i top = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(pb), reinterpret_cast<const __m128i*>(pa));
+      const __m256i bot = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(pb + row),
+                                              reinterpret_cast<const __m128i*>(pa + row));
+      return _mm256_add_epi16(top, _mm256_mulhrs_epi16(_mm256_sub_epi16(bot, top), w));
+    };
+    const __m256i c0 = down(0, _mm256_shuffle_epi32(fy, _MM_SHUFFLE(0, 0, 0, 0)));
+    const __m256i c1 = down(1, _mm256_shuffle_epi32(fy, _MM_SHUFFLE(1, 1, 1, 1)));
+    const __m256i c2 = down(2, _mm256_shuffle_epi32(fy, _MM_SHUFFLE(2, 2, 2, 2)));
+    const __m256i c3 = down(3, _mm256_shuffle_epi32(fy, _MM_SHUFFLE(3, 3, 3, 3)));
+    // Across: left halves of pixels [0 1 | 4 5] against their right halves, then [2 3 | 6 7].
+    auto across = [&](__m256i a, __m256i b, __m256i w) __attribute__((target("avx2"), always_inline)) {
+      const __m256i l = _mm256_unpacklo_epi64(a, b), r = _mm256_unpackhi_epi64(a, b);
+      return _mm256_add_epi16(l, _mm256_mulhrs_epi16(_mm256_sub_epi16(r, l), w));
+    };
+    emit8_split_avx2(across(c0, c1, _mm256_shuffle_epi32(fx, _MM_SHUFFLE(1, 1, 0, 0))),
+                     across(c2, c3, _mm256_shuffle_epi32(fx, _MM_SHUFFLE(3, 3, 2, 2))), tinted, m, opaque, o, d, at);
+  };
   int i = 0;
   for (; i + 8 <= n; i += 8) {
-    const __m256i qx = lanes8(qu0, dqu, i), qy = lanes8(qv0, dqv, i);
-    const __m256i ix = _mm256_srai_epi32(qx, 8), iy = _mm256_srai_epi32(qy, 8);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi32(_mm256_mullo_epi32(iy, vstride), ix));
-    const __m256i fx = _mm256_and_si256(qx, b255), fy = _mm256_and_si256(qy, b255);
-    const __m256i gx = _mm256_sub_epi32(c256, fx), gy = _mm256_sub_epi32(c256, fy);
-    const __m256i top = _mm256_or_si256(_mm256_srli_epi32(_mm256_mullo_epi32(gx, gy), 2),
-                                        _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(fx, gy), 2), 16));
-    const __m256i bot = _mm256_or_si256(_mm256_srli_epi32(_mm256_mullo_epi32(gx, fy), 2),
-                                        _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(fx, fy), 2), 16));
-    // Two pixels (2j, 2j + 1) per register, one per 128-bit lane; kept in named registers (arrays spill).
-    auto pair = [&](int j) __attribute__((target("avx2"), always_inline)) {
-      const uint16_t* p0 = base + ptrdiff_t(idx[2 * j]) * 4;
-      const uint16_t* p1 = base + ptrdiff_t(idx[2 * j + 1]) * 4;
-      const __m256i a0 = _mm256_inserti128_si256(
-          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1)), 1);
-      const __m256i a1 = _mm256_inserti128_si256(
-          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + row))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + row)), 1);
-      const __m256i t0 = _mm256_unpacklo_epi16(a0, _mm256_srli_si256(a0, 8));
-      const __m256i t1 = _mm256_unpacklo_epi16(a1, _mm256_srli_si256(a1, 8));
-      const __m256i sel = _mm256_setr_epi32(2 * j, 2 * j, 2 * j, 2 * j, 2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j + 1);
-      const __m256i wt = _mm256_permutevar8x32_epi32(top, sel), wb = _mm256_permutevar8x32_epi32(bot, sel);
-      return _mm256_srli_epi32(
-          _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(t0, wt), _mm256_madd_epi16(t1, wb)), half), 14);
-    };
-    const __m256i acc0 = pair(0), acc1 = pair(1), acc2 = pair(2), acc3 = pair(3);
-    // packs works per 128-bit lane: reorder the 64-bit quarters back to pixel order.
-    emit8_avx2(_mm256_permute4x64_epi64(_mm256_packs_epi32(acc0, acc1), _MM_SHUFFLE(3, 1, 2, 0)),
-               _mm256_permute4x64_epi64(_mm256_packs_epi32(acc2, acc3), _MM_SHUFFLE(3, 1, 2, 0)), tinted, m, opaque,
-               out, dst, i);
+    group(q8(u0, u1), q8(v0, v1), out, dst, i);
+    u0 = _mm256_add_pd(u0, su8);
+    u1 = _mm256_add_pd(u1, su8);
+    v0 = _mm256_add_pd(v0, sv8);
+    v1 = _mm256_add_pd(v1, sv8);
   }
-  return i;
+  const int rest = n - i;
+  if (rest > 0) {
+    // max first: a NaN lane becomes the low end.
+    const __m256i qx = q8(_mm256_min_pd(_mm256_max_pd(u0, ulo), uhi), _mm256_min_pd(_mm256_max_pd(u1, ulo), uhi));
+    const __m256i qy = q8(_mm256_min_pd(_mm256_max_pd(v0, vlo), vhi), _mm256_min_pd(_mm256_max_pd(v1, vlo), vhi));
+    alignas(32) uint16_t o16[32];
+    alignas(32) uint8_t d8[32];
+    if (dst) std::memcpy(d8, dst + size_t(i) * 4, size_t(rest) * 4);
+    group(qx, qy, o16, dst ? d8 : nullptr, 0);
+    if (dst) {
+      std::memcpy(dst + size_t(i) * 4, d8, size_t(rest) * 4);
+    } else {
+      std::memcpy(out + size_t(i) * 4, o16, size_t(rest) * 8);
+    }
+  }
 }
 
 // The horizontal filter of sample_bilinear_row (texel pair at src + off[i], weights (256 − fx) | fx << 16 in
@@ -426,10 +473,13 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
   int i = 0;
   if (unclamped) {
 #if defined(CZ_AVX2_PATH)
-    if (n >= 8 && cpu_has_avx2()) {
+    if (cpu_has_avx2()) {
       const uint16_t t8[8] = {tint.m[0], tint.m[1], tint.m[2], tint.m[3], tint.m[0], tint.m[1], tint.m[2], tint.m[3]};
-      i = bilinear8_avx2(t.texel(0, 0), ptrdiff_t(row), t.stride, px.q0, px.dq, py.q0, py.dq, n, t8, tinted,
-                         opaque, out, dst);
+      const double clamp_q[4] = {pos_steps::OFF - 256, pos_steps::OFF + double(maxx) * 256 + 255,
+                                 pos_steps::OFF - 256, pos_steps::OFF + double(maxy) * 256 + 255};
+      bilinear8_avx2(t.texel(0, 0), ptrdiff_t(row), t.stride, px.q0, px.dq, py.q0, py.dq, n, clamp_q, t8, tinted,
+                     opaque, out, dst);
+      return;
     }
 #endif
     // Four pixels at a time: positions, texel indices and weights computed side by side.
