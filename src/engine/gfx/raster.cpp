@@ -72,6 +72,29 @@ void linear_range(double a, double b, double lo, double hi, double& x0, double& 
   x1 = std::max(t0, t1);
 }
 
+// Trims the run [lo, hi] of a row that crosses the texture at an angle to the pixels whose samples may read a
+// visible texel (u = du·(x + 0.5) + ku, v likewise, in texels): under the normal blend the others leave the
+// target as it is. Rotated sprites and rig parts have transparent corners; this drops most of them before any
+// sampling, in strides over which the samples move at most REACH texels (a finer second walk cost more than
+// the few transparent pixels it saved). False: nothing visible.
+bool trim_angled_run(const premul_tex& t, double du, double ku, double dv, double kv, int& lo, int& hi) {
+  const double step = std::max(std::fabs(du), std::fabs(dv));
+  if (!(step > 0) || !std::isfinite(step)) return true;
+  auto maybe_visible = [&](int x) {
+    constexpr int reach = premul_tex::REACH;
+    // Clamped first, so that truncation after the shift by 4 is floor.
+    const double cx = x + 0.5, u = du * cx + ku, v = dv * cx + kv;
+    const int c = int(std::clamp(u - 0.5, -2.0, double(t.w) + 1) + 4.0) - 4;
+    const int r = std::clamp(int(std::clamp(v - 0.5, -1.0, double(t.h)) + 4.0) - 4, 0, t.h - 1);
+    return c - reach <= t.reach_hi[size_t(r)] && c + reach + 2 >= t.reach_lo[size_t(r)];
+  };
+  // Pixels x .. x + stride − 1 all lie within REACH texels of pixel x.
+  const int stride = 1 + int(std::min(double(premul_tex::REACH) / step, 4096.0));
+  while (lo <= hi && !maybe_visible(lo)) lo += stride;
+  while (hi >= lo && !maybe_visible(hi)) hi -= stride;
+  return lo <= hi;
+}
+
 inline uint8_t to8(float v) {
   if (!(v > 0)) return 0;
   if (v >= 1) return 255;
@@ -111,6 +134,11 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
   // changed since, or a new image may sit at a freed one's address).
   row_cache_.tex = nullptr;
   const bool trim = trim_tex && !trim_tex->vis_lo.empty() && n.b == 0;
+  // Normal blending of an image at an angle: rows trimmed to what their samples can reach (see trim_angled_run).
+  const premul_tex* angled_tex = p.tex && normal && !p.ptex.cache_version && !p.program && n.b != 0 &&
+                                         p.ptex.cache && !p.ptex.cache->reach_lo.empty()
+                                     ? p.ptex.cache
+                                     : nullptr;
   int run_y = 0, run_rows = 0, run_src = 0;
   bool axis_run_known = false;
   int axis_lo = 0, axis_hi = -1;
@@ -152,6 +180,7 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
         axis_hi = hi;
       }
     }
+    if (angled_tex && !trim_angled_run(*angled_tex, n.a, ku, n.b, kv, lo, hi)) continue;
     if (trim) {
       // Texels the samples of this row can reach: rows floor(v − 0.5) and the one below (nearest picks one
       // of them too); a texel's filter reach is under 1.5 texels, so 2 is a safe margin.

@@ -58,6 +58,13 @@ premul_tex make_premul(const pixmap& src) {
     t.vis_lo[size_t(y)] = lo;
     t.vis_hi[size_t(y)] = hi;
   }
+  t.reach_lo.assign(size_t(src.h), src.w);
+  t.reach_hi.assign(size_t(src.h), -1);
+  for (int y = 0; y < src.h; ++y) {
+    const int a = std::max(0, y - premul_tex::REACH), b = std::min(src.h - 1, y + premul_tex::REACH + 2);
+    t.reach_lo[size_t(y)] = *std::min_element(t.vis_lo.begin() + a, t.vis_lo.begin() + b + 1);
+    t.reach_hi[size_t(y)] = *std::max_element(t.vis_hi.begin() + a, t.vis_hi.begin() + b + 1);
+  }
   return t;
 }
 
@@ -199,9 +206,10 @@ struct pos_steps {
 // Tint, keep colour <= alpha, then store or blend (normal) eight premultiplied pixels held lane-split:
 // s0 = pixels [0 1 | 4 5], s1 = [2 3 | 6 7] of the group at i. That is the order in which packus and the
 // byte unpacks of eight target pixels work per 128-bit lane, so the blend needs no lane crossing at all.
+// no_min: colours are left as they are, not clamped to their alpha (opaque samples, or samples blended at once).
 __attribute__((target("avx2"), always_inline)) inline void emit8_split_avx2(__m256i s0, __m256i s1, bool tinted,
-                                                                           __m256i m, bool opaque, uint16_t* out,
-                                                                           uint8_t* dst, int i) {
+                                                                           __m256i m, bool no_min, uint16_t* out,
+                                                                           uint8_t* dst, int i, bool opaque) {
   const __m256i alpha_lanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
   const __m256i one = _mm256_and_si256(alpha_lanes, _mm256_set1_epi16(int16_t(PM_ONE)));
   const __m256i zero = _mm256_setzero_si256();
@@ -211,7 +219,7 @@ __attribute__((target("avx2"), always_inline)) inline void emit8_split_avx2(__m2
     s0 = _mm256_mulhi_epu16(s0, m);
     s1 = _mm256_mulhi_epu16(s1, m);
   }
-  if (!opaque) {
+  if (!no_min) {
     s0 = _mm256_min_epi16(s0, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s0, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)));
     s1 = _mm256_min_epi16(s1, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s1, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)));
   }
@@ -254,7 +262,7 @@ __attribute__((target("avx2"), always_inline)) inline void emit8_avx2(__m256i v0
                                                                      __m256i m, bool opaque, uint16_t* out,
                                                                      uint8_t* dst, int i) {
   emit8_split_avx2(_mm256_permute2x128_si256(v0, v1, 0x20), _mm256_permute2x128_si256(v0, v1, 0x31), tinted, m,
-                   opaque, out, dst, i);
+                   opaque, out, dst, i, opaque);
 }
 
 // Bilinear along a span in any direction, eight pixels a step, for machines with AVX2 (checked at run time; the
@@ -267,37 +275,41 @@ __attribute__((target("avx2"), always_inline)) inline void emit8_avx2(__m256i v0
 // - Each 2 × 2 footprint is two 128-bit loads (texel pair of the upper row, pair of the lower) from the
 //   premultiplied padded copy; a register holds pixel k in its low lane and k + 4 in its high one, so every
 //   weight broadcast is an in-lane shuffle and the results come out lane-split, ready for the blend.
-// - Positions step in double from the span's start (as pos_steps), two adds per coordinate per eight pixels.
+// - Positions step in 32.32 fixed point (64-bit adds, the integer parts picked out by one shuffle): over a span
+//   of thousands of pixels the drift stays below 2^-20 of a subtexel step, where a 16.16 step would drift
+//   across several and move hard alpha edges.
 // The last n % 8 pixels (or a span shorter than eight) go through the same code on a scratch copy of the
 // target pixels, with positions clamped into the padded texture (lanes past the end may point anywhere).
 // With `dst` the samples are blended (normal) onto the straight target pixels there, else written to `out`.
-// minq / maxq: the clamp range of positions in pos_steps units (offset included). Does all n pixels.
+// qu0, qv0: subtexel positions of pixel 0 (pos_steps units without the offset), dqu, dqv their steps;
+// clamp_q: the lowest and highest subtexel position of u, then of v. Does all n pixels.
 __attribute__((target("avx2"))) static void bilinear8_avx2(const uint16_t* base, ptrdiff_t row, int stride,
                                                            double qu0, double dqu, double qv0, double dqv, int n,
-                                                           const double clamp_q[4], const uint16_t* tint8,
+                                                           const int32_t clamp_q[4], const uint16_t* tint8,
                                                            bool tinted, bool opaque, uint16_t* out, uint8_t* dst) {
-  const __m256d k03 = _mm256_setr_pd(0, 1, 2, 3), k47 = _mm256_setr_pd(4, 5, 6, 7);
-  const __m256d su = _mm256_set1_pd(dqu), sv = _mm256_set1_pd(dqv);
-  const __m256d su8 = _mm256_set1_pd(8 * dqu), sv8 = _mm256_set1_pd(8 * dqv);
-  __m256d u0 = _mm256_add_pd(_mm256_set1_pd(qu0), _mm256_mul_pd(k03, su));
-  __m256d u1 = _mm256_add_pd(_mm256_set1_pd(qu0), _mm256_mul_pd(k47, su));
-  __m256d v0 = _mm256_add_pd(_mm256_set1_pd(qv0), _mm256_mul_pd(k03, sv));
-  __m256d v1 = _mm256_add_pd(_mm256_set1_pd(qv0), _mm256_mul_pd(k47, sv));
-  const __m256i off = _mm256_set1_epi32(int(pos_steps::OFF));
+  constexpr double ONE = 4294967296.0;  // 2^32
+  const int64_t U = std::llround(qu0 * ONE), V = std::llround(qv0 * ONE);
+  const int64_t dU = std::llround(dqu * ONE), dV = std::llround(dqv * ONE);
+  // Pixels [0 1 | 4 5] in one register and [2 3 | 6 7] in the other: the high halves of both, shuffled
+  // together per lane, are then pixels 0–3 in the low lane and 4–7 in the high one.
+  __m256i ua = _mm256_setr_epi64x(U, U + dU, U + 4 * dU, U + 5 * dU);
+  __m256i ub = _mm256_setr_epi64x(U + 2 * dU, U + 3 * dU, U + 6 * dU, U + 7 * dU);
+  __m256i va = _mm256_setr_epi64x(V, V + dV, V + 4 * dV, V + 5 * dV);
+  __m256i vb = _mm256_setr_epi64x(V + 2 * dV, V + 3 * dV, V + 6 * dV, V + 7 * dV);
+  const __m256i su8 = _mm256_set1_epi64x(8 * dU), sv8 = _mm256_set1_epi64x(8 * dV);
   const __m256i lo16 = _mm256_set1_epi32(0xffff);
   const __m256i stride_pair = _mm256_set1_epi32(int(1u | uint32_t(stride) << 16));
-  const __m256i fmask = _mm256_set1_epi32(255 << 7);
+  // The low byte of each 32-bit lane into both of its 16-bit halves.
+  const __m256i low_byte_twice = _mm256_setr_epi8(0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1, 0, -1, 0,
+                                                  -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1);
   const __m256i m = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tint8)));
-  const __m256d ulo = _mm256_set1_pd(clamp_q[0]), uhi = _mm256_set1_pd(clamp_q[1]);
-  const __m256d vlo = _mm256_set1_pd(clamp_q[2]), vhi = _mm256_set1_pd(clamp_q[3]);
   alignas(32) int32_t idx[8];
-  // Eight positions of one coordinate as 32-bit subtexel values (q >> 8 the texel, q & 255 the weight).
-  auto q8 = [&](__m256d a, __m256d b) __attribute__((target("avx2"), always_inline)) {
-    return _mm256_sub_epi32(
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(a)), _mm256_cvttpd_epi32(b), 1), off);
+  auto q8 = [&](__m256i a, __m256i b) __attribute__((target("avx2"), always_inline)) {
+    return _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
   };
-  // One step: the eight pixels at i, written through emit8_split_avx2 to out / dst (already offset by the
-  // caller for the scratch tail).
+  // Eight pixels from their subtexel positions (q >> 8 the texel, q & 255 the weight), written through
+  // emit8_split_avx2 to o / d at pixel `at`.
   auto group = [&](__m256i qx, __m256i qy, uint16_t* o, uint8_t* d, int at) __attribute__((target("avx2"), always_inline)) {
     // idx = ix + iy·stride through one madd of (ix, iy) 16-bit pairs; ix >= −1 and iy >= −1 fit.
     const __m256i ix = _mm256_srai_epi32(qx, 8), iy = _mm256_srai_epi32(qy, 8);
@@ -305,10 +317,8 @@ __attribute__((target("avx2"))) static void bilinear8_avx2(const uint16_t* base,
                        _mm256_madd_epi16(_mm256_or_si256(_mm256_and_si256(ix, lo16), _mm256_slli_epi32(iy, 16)),
                                          stride_pair));
     // Weights as f·128 in both 16-bit halves of each pixel's 32-bit lane.
-    __m256i fx = _mm256_and_si256(_mm256_slli_epi32(qx, 7), fmask);
-    __m256i fy = _mm256_and_si256(_mm256_slli_epi32(qy, 7), fmask);
-    fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
-    fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+    const __m256i fx = _mm256_slli_epi16(_mm256_shuffle_epi8(qx, low_byte_twice), 7);
+    const __m256i fy = _mm256_slli_epi16(_mm256_shuffle_epi8(qy, low_byte_twice), 7);
     // Pixels k (low lane) and k + 4 (high lane): down the column pair, giving [left | right] per lane.
     auto down = [&](int k, __m256i w) __attribute__((target("avx2"), always_inline)) {
       const uint16_t* pa = base + ptrdiff_t(idx[k]) * 4;
@@ -327,22 +337,26 @@ __attribute__((target("avx2"))) static void bilinear8_avx2(const uint16_t* base,
       const __m256i l = _mm256_unpacklo_epi64(a, b), r = _mm256_unpackhi_epi64(a, b);
       return _mm256_add_epi16(l, _mm256_mulhrs_epi16(_mm256_sub_epi16(r, l), w));
     };
+    // Blended at once, the two roundings may leave a colour a unit above its alpha, far below a level:
+    // only samples that are kept (`out`) get the invariant enforced.
     emit8_split_avx2(across(c0, c1, _mm256_shuffle_epi32(fx, _MM_SHUFFLE(1, 1, 0, 0))),
-                     across(c2, c3, _mm256_shuffle_epi32(fx, _MM_SHUFFLE(3, 3, 2, 2))), tinted, m, opaque, o, d, at);
+                     across(c2, c3, _mm256_shuffle_epi32(fx, _MM_SHUFFLE(3, 3, 2, 2))), tinted, m, opaque || d, o, d,
+                     at, opaque);
   };
   int i = 0;
   for (; i + 8 <= n; i += 8) {
-    group(q8(u0, u1), q8(v0, v1), out, dst, i);
-    u0 = _mm256_add_pd(u0, su8);
-    u1 = _mm256_add_pd(u1, su8);
-    v0 = _mm256_add_pd(v0, sv8);
-    v1 = _mm256_add_pd(v1, sv8);
+    group(q8(ua, ub), q8(va, vb), out, dst, i);
+    ua = _mm256_add_epi64(ua, su8);
+    ub = _mm256_add_epi64(ub, su8);
+    va = _mm256_add_epi64(va, sv8);
+    vb = _mm256_add_epi64(vb, sv8);
   }
   const int rest = n - i;
   if (rest > 0) {
-    // max first: a NaN lane becomes the low end.
-    const __m256i qx = q8(_mm256_min_pd(_mm256_max_pd(u0, ulo), uhi), _mm256_min_pd(_mm256_max_pd(u1, ulo), uhi));
-    const __m256i qy = q8(_mm256_min_pd(_mm256_max_pd(v0, vlo), vhi), _mm256_min_pd(_mm256_max_pd(v1, vlo), vhi));
+    const __m256i qx = _mm256_min_epi32(_mm256_max_epi32(q8(ua, ub), _mm256_set1_epi32(clamp_q[0])),
+                                        _mm256_set1_epi32(clamp_q[1]));
+    const __m256i qy = _mm256_min_epi32(_mm256_max_epi32(q8(va, vb), _mm256_set1_epi32(clamp_q[2])),
+                                        _mm256_set1_epi32(clamp_q[3]));
     alignas(32) uint16_t o16[32];
     alignas(32) uint8_t d8[32];
     if (dst) std::memcpy(d8, dst + size_t(i) * 4, size_t(rest) * 4);
@@ -475,10 +489,9 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
 #if defined(CZ_AVX2_PATH)
     if (cpu_has_avx2()) {
       const uint16_t t8[8] = {tint.m[0], tint.m[1], tint.m[2], tint.m[3], tint.m[0], tint.m[1], tint.m[2], tint.m[3]};
-      const double clamp_q[4] = {pos_steps::OFF - 256, pos_steps::OFF + double(maxx) * 256 + 255,
-                                 pos_steps::OFF - 256, pos_steps::OFF + double(maxy) * 256 + 255};
-      bilinear8_avx2(t.texel(0, 0), ptrdiff_t(row), t.stride, px.q0, px.dq, py.q0, py.dq, n, clamp_q, t8, tinted,
-                     opaque, out, dst);
+      const int32_t clamp_q[4] = {-256, maxx * 256 + 255, -256, maxy * 256 + 255};
+      bilinear8_avx2(t.texel(0, 0), ptrdiff_t(row), t.stride, px.q0 - pos_steps::OFF, px.dq, py.q0 - pos_steps::OFF,
+                     py.dq, n, clamp_q, t8, tinted, opaque, out, dst);
       return;
     }
 #endif

@@ -25,6 +25,12 @@ struct premul_tex {
   // Per row, the first and last texel with alpha > 0 (first > last: the row is empty). Normal-blend draws skip
   // pixels whose samples can only reach transparent texels, which leave the target as it was.
   std::vector<int32_t> vis_lo, vis_hi;
+  // The same widened for rows that cross the texture at an angle: reach_lo[r] is the lowest vis_lo and
+  // reach_hi[r] the highest vis_hi over rows r − REACH .. r + REACH + 2 (clamped). Every texel a bilinear (or
+  // nearest) sample at (u, v) can read lies within rows floor(v − 0.5) .. + 2 and columns floor(u − 0.5) .. + 2,
+  // so one look-up at (u, v) decides for every sample within REACH texels of it at once.
+  static constexpr int REACH = 8;
+  std::vector<int32_t> reach_lo, reach_hi;
   // Texel (x, y) for x in -1..w, y in -1..h.
   const uint16_t* texel(int x, int y) const { return px.data() + (size_t(y + 1) * stride + size_t(x + 1)) * 4; }
 };
