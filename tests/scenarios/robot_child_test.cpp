@@ -100,9 +100,16 @@ class robot_child {
     fs::remove_all(shots);
     fs::create_directories(shots);
   }
+  ~robot_child() {
+    // The whole log beside the frames, to read after a run.
+    std::ofstream out(shots / "log.txt");
+    for (const auto& l : h.log) out << l << "\n";
+  }
   static test_support::harness_options options() {
     test_support::harness_options o;
     o.name = "robot-child-data";
+    // The full device path: the logo and its waits, as on a phone.
+    o.system = "android";
     return o;
   }
 
@@ -171,7 +178,7 @@ class robot_child {
     return to_world(su, sv);
   }
   // A stroke that starts inside the part, runs along its trace dots and then zig-zags over it.
-  std::vector<point> covering_stroke(int rows = 5) {
+  std::vector<point> covering_stroke(int rows = 2) {
     auto* c = canvas();
     std::vector<point> path{inside_point()};
     for (const auto& d : c->lst_trackdots[static_cast<size_t>(c->cur_part)]) path.push_back(to_world(d.x, d.y));
@@ -423,13 +430,22 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
         h.frames(2);
         ASSERT_FALSE(next->locked);
       }
-      // Part 1 is left by waiting for the auto-advance (after its voice-over), the others by the next button.
-      const bool wait_for_auto = k == 1;
+      // Part 1 of every other animal is left by waiting for the auto-advance (after its voice-over), the other
+      // parts by the next button.
+      const bool wait_for_auto = k == 1 && a % 2 == 0;
       if (!wait_for_auto) {
-        ASSERT_TRUE(robot.tap_on(*next)) << "the next button";
+        const auto at = robot.free_point(*next);
+        ASSERT_TRUE(at) << "the next button";
+        h.tap(at->first, at->second);
+        // Now and then the child taps twice: one part change only.
+        if (k == 2) h.tap(at->first, at->second);
       }
       ASSERT_TRUE(robot.wait_for([&] { return stage->cur_part == k + 1; }, wait_for_auto ? 900 : 60))
           << (wait_for_auto ? "the auto-advance" : "the next button advances");
+      if (k == 2 && k + 1 < n) {
+        ASSERT_TRUE(robot.wait_for([&] { return robot.part_ready(k + 1); }, 600));
+        EXPECT_EQ(stage->cur_part, k + 1) << "a double tap on next moves one part";
+      }
     }
 
     // --- the dance ---
@@ -472,7 +488,11 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
       // Odd animals go on by the next-animal picture; even ones back to the menu, where the next one is tapped.
       arrived_by_next_picture = a % 2 == 1;
       if (arrived_by_next_picture) {
-        ASSERT_TRUE(robot.tap_on(*next_animal)) << "the next-animal picture";
+        // A double tap: the scene changes once (the scene counts at the end tell).
+        const auto at = robot.free_point(*next_animal);
+        ASSERT_TRUE(at) << "the next-animal picture";
+        h.tap(at->first, at->second);
+        h.tap(at->first, at->second);
         ASSERT_TRUE(robot.wait_for([&] { return robot.scene() == "rm_free_res"; }, 60));
       } else {
         auto* back = robot.one<game::obj_btnBack>();
@@ -489,6 +509,7 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("robot child: %-11s %5ld frames, %5.1f s\n", animal.c_str(), h.frames_run - frames_before, s);
+    std::fflush(stdout);
   }
   if (animals < 16) {
     GTEST_SKIP() << "CZ_ROBOT_ANIMALS=" << animals << ": the pop-up and the end checks need all sixteen";
@@ -584,7 +605,7 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
     EXPECT_GT(started[game::get_intro_voiceover(animal)], 0) << "intro";
     EXPECT_GT(started[game::get_outro_voiceover(animal)], 0) << "outro";
     const auto parts = *game::get_parts_list(animal);
-    for (int k = 1; k < static_cast<int>(parts.size()); ++k) {
+    for (int k = 0; k < static_cast<int>(parts.size()); ++k) {
       const std::string v = game::get_part_voiceover(animal, k);
       if (!v.empty()) {
         EXPECT_GT(started[v], 0) << "part " << k << " voice-over " << v;
@@ -595,13 +616,26 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
       if (!anim.empty()) {
         EXPECT_GT(started[animal + "_" + anim], 0) << "progress sound " << anim;
       }
-    EXPECT_GT(started[animal + "_" + game::get_animal_dance(animal).value_or(std::vector<std::string>(5))[2]], 0) << "its dance music";
+    const auto dance = game::get_animal_dance(animal).value_or(std::vector<std::string>(5));
+    EXPECT_GT(started[animal + "_" + dance[2]], 0) << "its own dance's music";
+    if (animal != order.back()) {
+      EXPECT_GT(started[animal + "_" + dance[1]], 0) << "the music of the dance tapped";
+    }
   }
 
   // Images: back at the menu's count. What stays loaded beyond a scene is the cache's built-in images and what
   // the run-long entities hold; the menu's own are rebuilt at every entry.
   EXPECT_EQ(game::live_sprite_count(h.w), menu_images) << "cached images now against the menu at the start";
-  EXPECT_EQ(h.live_images(), menu_renderer_images) << "all images of the renderer";
+  // The rig player keeps one renderer image per atlas page file for the whole run (pages are read-only
+  // assets; every menu visit loads the same rigs again). The menu had loaded every animal's page already; what
+  // the run added since is the finale's page, loaded the first time the burst played.
+  size_t finale_pages = 0;
+  {
+    std::ifstream atlas(fs::path(CZ_ASSETS_DIR) / "UI/win_end/zastavka.atlas");
+    for (std::string line; std::getline(atlas, line);) finale_pages += line.size() > 4 && line.ends_with(".png");
+  }
+  EXPECT_EQ(finale_pages, 1u);
+  EXPECT_EQ(h.live_images(), menu_renderer_images + finale_pages) << "all images of the renderer";
   EXPECT_EQ(h.live_targets(), menu_targets) << "render targets";
   std::printf("robot child: %ld frames in all, %.1f s\n", h.frames_run,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - run_started).count());
