@@ -462,6 +462,96 @@ TEST(fast_paths, axis_aligned_scaled_sprites_with_transparent_margins_match_the_
     }
 }
 
+// Sprites whose visible texels are few and far from the rows' ends: one texel near a corner, a thin diagonal.
+pixmap sparse_sprite(std::mt19937& rng, int w, int h, bool diagonal) {
+  pixmap p(w, h);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (auto& v : p.px) v = uint8_t(byte(rng));
+  for (size_t k = 3; k < p.px.size(); k += 4) p.px[k] = 0;
+  if (diagonal) {
+    for (int i = 0; i < std::min(w, h); ++i) p.set(i * (w - 1) / std::max(1, std::min(w, h) - 1), i, {250, 40, 90, 255});
+  } else {
+    p.set(w - 1 - w / 7, h / 7, {30, 220, 60, 255});
+  }
+  return p;
+}
+
+// Rotated and sheared draws take the eight-pixel bilinear loop and, under the normal blend, rows trimmed to what
+// visible texels can reach: angles, scales from tiny to huge, flips, quads partly off the target, 1 × 1 textures,
+// runs of every length around the eight-pixel step, and sprites whose only visible texels sit where a careless
+// trim would cut them. The target is wide enough for long runs.
+TEST(fast_paths, angled_sprites_with_transparent_margins_match_the_reference) {
+  constexpr int TW = 157, TH = 83;
+  enum kind { disc, dot, diagonal, opaque_copy };
+  struct angled_case {
+    double deg, xs, ys;
+    int tw, th;
+    double x, y;  // origin (the texture's centre) on the target
+    kind k;
+  };
+  const angled_case cases[] = {
+      {30, 1.25, 1.25, 160, 160, 78, 41, disc},    // a rig part, larger than the target
+      {-37, 1.7, 1.7, 40, 30, 70, 40, disc},        {12, 0.8, 0.8, 61, 45, 80, 40, disc},
+      {90, 1, 1, 33, 17, 75, 40, disc},             {181, 2.2, 0.6, 25, 31, 60, 45, disc},
+      {45, -1.5, 1.5, 30, 30, 80, 42, disc},        {-63, 1.1, -0.9, 52, 19, 90, 30, disc},
+      {17, 0.15, 0.2, 40, 40, 50, 50, disc},        // a few pixels in all
+      {33, 40, 40, 1, 1, 70, 40, disc},             // a 1 × 1 texture blown up over the target
+      {71, 55, 48, 5, 4, 10, 70, disc},             // huge, mostly off the target
+      {25, 3, 3, 40, 40, -20, 10, disc},            // partly off the left and top
+      {-40, 2, 2, 40, 40, 150, 80, disc},           // partly off the right and bottom
+      {30, 1.25, 1.25, 50, 50, 78, 41, dot},        {-71, 3.1, 2.2, 23, 19, 78, 41, dot},
+      {5, 0.7, 0.7, 90, 70, 78, 41, dot},           {45, 1.3, 1.3, 40, 40, 78, 41, diagonal},
+      {-30, 2.5, 0.9, 61, 30, 78, 41, diagonal},    {140, 1.9, 1.9, 40, 40, 78, 41, opaque_copy},
+      {-8, 0.6, 0.6, 120, 90, 78, 41, opaque_copy},
+  };
+  std::mt19937 rng(seed(777));
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (const angled_case& c : cases)
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE("angle " + std::to_string(c.deg) + " scale " + std::to_string(c.xs) + " x " + std::to_string(c.ys) +
+                   " texture " + std::to_string(c.tw) + " x " + std::to_string(c.th) + ", case " + std::to_string(k));
+      renderer r;
+      const int target = r.target_create(TW, TH);
+      r.push_target(target);
+      const pixmap background = ref::random_pixels(rng, TW, TH);
+      const int bg = r.image_create_from_pixels(TW, TH, background.px.data());
+      r.set_blend_enabled(false);
+      r.draw_image(tex_ref::of_image(bg), 0, 0);
+      r.set_blend_enabled(true);
+      pixmap tex = c.k == dot || c.k == diagonal ? sparse_sprite(rng, c.tw, c.th, c.k == diagonal)
+                                                 : disc_sprite(rng, c.tw, c.th);
+      if (c.k == opaque_copy)
+        for (size_t a = 3; a < tex.px.size(); a += 4) tex.px[a] = 255;
+      const float ox = c.tw / 2.0f, oy = c.th / 2.0f;
+      const int img = r.image_create_from_pixels(c.tw, c.th, tex.px.data(), ox, oy);
+      draw_params p;
+      p.xscale = float(c.xs);
+      p.yscale = float(c.ys);
+      p.angle = float(c.deg + (k > 0 ? unit(rng) * 2 - 1 : 0));
+      const float x = float(c.x + (k > 0 ? unit(rng) : 0)), y = float(c.y + (k > 0 ? unit(rng) : 0));
+      if (k == 3 && c.k != opaque_copy) {
+        p.tint = {200, 90, 255, 255};
+        p.alpha = 0.6f;
+      }
+      blend_state st;
+      st.enabled = c.k != opaque_copy;
+      r.set_blend_enabled(st.enabled);
+      r.draw_image(tex_ref::of_image(img), x, y, p);
+      pixmap want = background;
+      ref::quad_draw q;
+      q.tex = &tex;
+      q.u1 = c.tw;
+      q.v1 = c.th;
+      q.tint = {p.tint.r / 255.0, p.tint.g / 255.0, p.tint.b / 255.0, p.alpha};
+      q.blend = st;
+      ref::place(q, x, y, ox, oy, p.xscale, p.yscale, p.angle);
+      ref::draw_quad(want, q);
+      const pixmap& got = *r.target_pixels(target);
+      const ref::diff_stats d = ref::compare(got, want, TOL);
+      ASSERT_EQ(d.over, 0) << ref::describe(got, want, d);
+    }
+}
+
 }  // namespace
 
 // Images drawn texel for texel (whole-pixel position, scale 1, no tint) in any blend mode: the way layers of paint
