@@ -370,28 +370,29 @@ __attribute__((target("avx2"))) static void bilinear8_avx2(const uint16_t* base,
 }
 
 // The horizontal filter of sample_bilinear_row (texel pair at src + off[i], weights (256 − fx) | fx << 16 in
-// wt[i], rounded >> 8), four pixels a step, two per 128-bit lane: magnified rows spend most of their time here,
-// once per source row. Writes pixels [0, n − n % 4) to h; returns how many.
+// wt[i]), four pixels a step: magnified rows spend half their time here, once per source row. As in
+// bilinear8_avx2, one 16-bit lerp t0 + round((t1 − t0)·fx/256) by pmulhrsw with fx·128 (the same result as
+// the weighted sum rounded >> 8, within half a unit), pixels i and i + 2 in one register, i + 1 and i + 3 in
+// the other, so that one unpack puts them back in order. Writes pixels [0, n − n % 4) to h; returns how many.
 __attribute__((target("avx2"))) static int hfilter4_avx2(const uint16_t* src, const int32_t* off,
                                                          const uint32_t* wt, int n, uint16_t* h) {
-  const __m256i half = _mm256_set1_epi32(128);
-  const __m256i sel01 = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), sel23 = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
-  auto load2 = [&](int a, int b) __attribute__((target("avx2"), always_inline)) {
-    const __m256i p = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + off[a]))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + off[b])), 1);
-    return _mm256_unpacklo_epi16(p, _mm256_srli_si256(p, 8));  // the two texels' channels side by side
+  // fx·128 of pixel 0 (low lane) and 2 (high lane) in every 16-bit slot of the low half; then 1 and 3.
+  const __m256i pick02 = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9,
+                                          8, 9, 8, 9, 8, 9);
+  const __m256i pick13 = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 12, 13, 12, 13, 12, 13, 12,
+                                          13, 12, 13, 12, 13, 12, 13, 12, 13);
+  auto lerp2 = [&](int a, int b, __m256i w) __attribute__((target("avx2"), always_inline)) {
+    const __m256i p = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(src + off[b]),
+                                          reinterpret_cast<const __m128i*>(src + off[a]));
+    return _mm256_add_epi16(p, _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_srli_si256(p, 8), p), w));
   };
   int i = 0;
   for (; i + 4 <= n; i += 4) {
-    const __m256i w4 = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(wt + i)));
-    const __m256i a = _mm256_srli_epi32(
-        _mm256_add_epi32(_mm256_madd_epi16(load2(i, i + 1), _mm256_permutevar8x32_epi32(w4, sel01)), half), 8);
-    const __m256i b = _mm256_srli_epi32(
-        _mm256_add_epi32(_mm256_madd_epi16(load2(i + 2, i + 3), _mm256_permutevar8x32_epi32(w4, sel23)), half), 8);
-    // packs works per 128-bit lane ([i, i + 2 | i + 1, i + 3]): put the quarters back in pixel order.
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h + size_t(i) * 4),
-                        _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0)));
+    const __m256i w4 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(wt + i)));
+    const __m256i f = _mm256_slli_epi32(_mm256_srli_epi32(w4, 16), 7);
+    const __m256i a = lerp2(i, i + 2, _mm256_shuffle_epi8(f, pick02));
+    const __m256i b = lerp2(i + 1, i + 3, _mm256_shuffle_epi8(f, pick13));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h + size_t(i) * 4), _mm256_unpacklo_epi64(a, b));
   }
   return i;
 }
