@@ -257,12 +257,13 @@ __attribute__((target("avx2"), always_inline)) inline void emit8_split_avx2(__m2
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_packus_epi16(r0, r1));
 }
 
-// The same for pixels in order: v0 = pixels 0–3, v1 = 4–7.
+// The same for pixels in order: v0 = pixels 0–3, v1 = 4–7. Samples blended at once are not clamped to their
+// alpha (a unit above it is far below a level).
 __attribute__((target("avx2"), always_inline)) inline void emit8_avx2(__m256i v0, __m256i v1, bool tinted,
                                                                      __m256i m, bool opaque, uint16_t* out,
                                                                      uint8_t* dst, int i) {
   emit8_split_avx2(_mm256_permute2x128_si256(v0, v1, 0x20), _mm256_permute2x128_si256(v0, v1, 0x31), tinted, m,
-                   opaque, out, dst, i, opaque);
+                   opaque || dst, out, dst, i, opaque);
 }
 
 // Bilinear along a span in any direction, eight pixels a step, for machines with AVX2 (checked at run time; the
@@ -440,9 +441,10 @@ __attribute__((target("avx2"))) static int emit_span_avx2(const uint16_t* px, in
   return i;
 }
 
-// The magnified-row blend of sample_bilinear_row (a + 2·((b − a)·fy·128 >> 16), floored at zero, between two
-// source rows already filtered across), eight pixels a step: at 2× and larger this loop is the whole per-pixel
-// cost, and 256-bit lanes halve it. Pixels [i, end) of the run; returns where it stopped.
+// The magnified-row blend of sample_bilinear_row between two source rows already filtered across, eight
+// pixels a step: at 2× and larger this loop is the whole per-pixel cost, and 256-bit lanes halve it. Here the
+// lerp is a + round((b − a)·fy/256) by pmulhrsw, which (unlike the SSE2 loop's truncating multiply) never dips
+// below zero. Pixels [i, end) of the run; returns where it stopped.
 __attribute__((target("avx2"))) static int magnified8_avx2(const uint16_t* h0, const uint16_t* h1, int fy, int i,
                                                            int end, const uint16_t* tint8, bool tinted,
                                                            bool opaque, uint16_t* out, uint8_t* dst) {
@@ -451,8 +453,7 @@ __attribute__((target("avx2"))) static int magnified8_avx2(const uint16_t* h0, c
   auto vpix4 = [&](int k) __attribute__((target("avx2"), always_inline)) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h0 + size_t(k) * 4));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1 + size_t(k) * 4));
-    const __m256i d = _mm256_mulhi_epi16(_mm256_sub_epi16(b, a), f7);
-    return _mm256_max_epi16(_mm256_add_epi16(a, _mm256_add_epi16(d, d)), _mm256_setzero_si256());
+    return _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(b, a), f7));
   };
   for (; i + 8 <= end; i += 8) emit8_avx2(vpix4(i), vpix4(i + 4), tinted, m, opaque, out, dst, i);
   return i;
