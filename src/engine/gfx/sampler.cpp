@@ -288,9 +288,11 @@ __attribute__((target("avx2"))) static void bilinear8_avx2(const uint16_t* base,
                                                            double qu0, double dqu, double qv0, double dqv, int n,
                                                            const int32_t clamp_q[4], const uint16_t* tint8,
                                                            bool tinted, bool opaque, uint16_t* out, uint8_t* dst) {
+  // Truncated, not rounded (llround is a library call per row here): the error is 2^-32 of a subtexel step.
+  // |q| < 2^24 and |dq| < 2^21 (steps_ok), so the products stay far inside 64 bits.
   constexpr double ONE = 4294967296.0;  // 2^32
-  const int64_t U = std::llround(qu0 * ONE), V = std::llround(qv0 * ONE);
-  const int64_t dU = std::llround(dqu * ONE), dV = std::llround(dqv * ONE);
+  const int64_t U = int64_t(qu0 * ONE), V = int64_t(qv0 * ONE);
+  const int64_t dU = int64_t(dqu * ONE), dV = int64_t(dqv * ONE);
   // Pixels [0 1 | 4 5] in one register and [2 3 | 6 7] in the other: the high halves of both, shuffled
   // together per lane, are then pixels 0–3 in the low lane and 4–7 in the high one.
   __m256i ua = _mm256_setr_epi64x(U, U + dU, U + 4 * dU, U + 5 * dU);
