@@ -52,7 +52,9 @@ struct game_globals {
   std::map<int, std::shared_ptr<engine::rig>> rigs;  // loaded rigs by handle
   int next_rig_handle = 1;
   std::map<std::string, bool> reported_missing;  // paths whose load error was shown
-  std::map<int, int> grey_images;  // image id -> its greyed copy, made on first use (grey_sprite)
+  // (image id, kind) -> a picture made from it on first use (derived_sprite), -1 when it has none of that kind
+  std::map<std::pair<int, int>, int> derived_images;
+  int stamp_scratch = -1;  // render target the paint stamps measure their shape in (canvas_paint.cpp)
   sprite_ref spr_gear, spr_sprite_kind_spine_mesh, skeleton_fake;  // built-ins, never released
   engine::rig_host* rig_host = nullptr;  // how rigs reach the renderer (set by install)
   struct sprite_index_entry {

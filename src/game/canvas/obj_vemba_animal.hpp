@@ -154,6 +154,10 @@ class obj_vemba_animal : public mtObj, public hook_target, public tools_canvas_p
   bool shown_animation_end_ = false;
 };
 
+// One stamp of a pencil or felt-tip: the frame `brush` centred on (x, y) at `scale`, tinted with colour (0xRRGGBB),
+// into the current target with the current blend, as draw_image draws it (within 2 per channel). A white brush
+// (its shape in its alpha) is measured through the renderer's fast paths; any other is drawn directly.
+void stamp_brush(engine::world& w, int brush, double x, double y, double scale, int colour);
 // The blend of a tool ("bucket" and "sticker" draw normally).
 engine::gfx::blend_mode tool_blend(const std::string& tool);
 // The clipping blend: colour laid over, alpha kept that of the destination.

@@ -1,5 +1,6 @@
 #include "game/shell/image_cache.hpp"
 
+#include <climits>
 #include <set>
 
 #include "engine/gfx/renderer.hpp"
@@ -40,19 +41,20 @@ std::shared_ptr<engine::rig> load_rig_file(engine::world& w, const std::string& 
   return nullptr;
 }
 
-// The greyed copy of an image goes with it.
-void release_grey(engine::world& w, int image) {
+// The pictures made from an image go with it.
+void release_derived(engine::world& w, int image) {
   game_globals& g = G(w);
-  auto it = g.grey_images.find(image);
-  if (it == g.grey_images.end()) return;
-  if (gfx_of(w)) gfx_of(w)->image_delete(it->second);
-  g.grey_images.erase(it);
+  auto it = g.derived_images.lower_bound({image, INT_MIN});
+  while (it != g.derived_images.end() && it->first.first == image) {
+    if (it->second >= 0 && gfx_of(w)) gfx_of(w)->image_delete(it->second);
+    it = g.derived_images.erase(it);
+  }
 }
 
 void release(engine::world& w, sprite_ref s) {
   game_globals& g = G(w);
   if (s.image >= 0 && gfx_of(w)) gfx_of(w)->image_delete(s.image);
-  if (s.image >= 0) release_grey(w, s.image);
+  if (s.image >= 0) release_derived(w, s.image);
   if (s.rig >= 0) g.rigs.erase(s.rig);
 }
 
@@ -161,31 +163,41 @@ void FreeRes(engine::world& w) {
     g.load_res.pop_front();
     scr_sprite_delete(w, s);
   }
-  // Images the game deleted itself, not through the cache, leave their grey copies here.
+  // Images the game deleted itself, not through the cache, leave their derived pictures here.
   std::vector<int> gone;
-  for (const auto& [image, grey] : g.grey_images)
-    if (!gfx_of(w) || !gfx_of(w)->image_exists(image)) gone.push_back(image);
-  for (int image : gone) release_grey(w, image);
+  for (const auto& [key, made] : g.derived_images)
+    if (!gfx_of(w) || !gfx_of(w)->image_exists(key.first)) gone.push_back(key.first);
+  for (int image : gone) release_derived(w, image);
+}
+
+sprite_ref derived_sprite(engine::world& w, sprite_ref s, derived_kind kind,
+                          const std::function<std::vector<engine::gfx::pixmap>(const engine::gfx::image&)>& make) {
+  engine::gfx::renderer* gfx = gfx_of(w);
+  const engine::gfx::image* img = s.image >= 0 && gfx ? gfx->image_get(s.image) : nullptr;
+  if (!img) return {};
+  game_globals& g = G(w);
+  const std::pair<int, int> key{s.image, static_cast<int>(kind)};
+  auto it = g.derived_images.find(key);
+  if (it != g.derived_images.end() && (it->second < 0 || gfx->image_exists(it->second)))
+    return it->second < 0 ? sprite_ref{} : sprite_ref{it->second, -1};
+  std::vector<engine::gfx::pixmap> frames = make(*img);
+  const int id = frames.empty() ? -1 : gfx->image_create(std::move(frames), img->xorig, img->yorig, img->speed);
+  g.derived_images[key] = id;
+  return id < 0 ? sprite_ref{} : sprite_ref{id, -1};
 }
 
 sprite_ref grey_sprite(engine::world& w, sprite_ref s) {
-  engine::gfx::renderer* gfx = gfx_of(w);
-  const engine::gfx::image* img = s.image >= 0 && gfx ? gfx->image_get(s.image) : nullptr;
-  if (!img) return s;
-  game_globals& g = G(w);
-  if (auto it = g.grey_images.find(s.image); it != g.grey_images.end() && gfx->image_exists(it->second))
-    return {it->second, -1};
-  std::vector<engine::gfx::pixmap> frames = img->frames;
-  for (engine::gfx::pixmap& f : frames)
-    for (size_t i = 0; i + 3 < f.px.size(); i += 4) {
-      // The shader's weights on the 0..255 channels; they sum to 1, so l stays in range.
-      const double l = 0.299 * f.px[i] + 0.587 * f.px[i + 1] + 0.114 * f.px[i + 2];
-      f.px[i] = f.px[i + 1] = f.px[i + 2] = static_cast<uint8_t>(l + 0.5);
-    }
-  const int id = gfx->image_create(std::move(frames), img->xorig, img->yorig, img->speed);
-  if (id < 0) return s;
-  g.grey_images[s.image] = id;
-  return {id, -1};
+  const sprite_ref grey = derived_sprite(w, s, derived_kind::grey, [](const engine::gfx::image& img) {
+    std::vector<engine::gfx::pixmap> frames = img.frames;
+    for (engine::gfx::pixmap& f : frames)
+      for (size_t i = 0; i + 3 < f.px.size(); i += 4) {
+        // The shader's weights on the 0..255 channels; they sum to 1, so l stays in range.
+        const double l = 0.299 * f.px[i] + 0.587 * f.px[i + 1] + 0.114 * f.px[i + 2];
+        f.px[i] = f.px[i + 1] = f.px[i + 2] = static_cast<uint8_t>(l + 0.5);
+      }
+    return frames;
+  });
+  return grey.none() ? s : grey;
 }
 
 void set_sprite(engine::entity& e, sprite_ref s) {

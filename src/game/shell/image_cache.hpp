@@ -3,8 +3,12 @@
 // Not here: when releases happen (scene_flow.cpp), drawing (the entities).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/gfx/renderer.hpp"
 
 #include "engine/runtime/world.hpp"
 #include "game/globals.hpp"
@@ -41,9 +45,13 @@ void set_sprite(engine::entity& e, sprite_ref s);
 // Width and height of an image (0 when none or a rig).
 int sprite_width(const engine::world& w, sprite_ref s);
 int sprite_height(const engine::world& w, sprite_ref s);
-// The image greyed as "shd_desaturateL" greys it (each texel's Rec. 601 luma, alpha kept), made once and kept
-// until the image itself is released; drawn with a neutral tint it looks as the image drawn through the shader.
-// A rig, none or an unknown image comes back unchanged.
+// A picture made from image s by `make` (its frames; none when it gives no frames), made on the first call for
+// (s, kind) and kept until s itself is released. None for a rig, none or an unknown image.
+enum class derived_kind { grey, alpha_picture };
+sprite_ref derived_sprite(engine::world& w, sprite_ref s, derived_kind kind,
+                          const std::function<std::vector<engine::gfx::pixmap>(const engine::gfx::image&)>& make);
+// The image greyed as "shd_desaturateL" greys it (each texel's Rec. 601 luma, alpha kept); drawn with a neutral
+// tint it looks as the image drawn through the shader. A rig, none or an unknown image comes back unchanged.
 sprite_ref grey_sprite(engine::world& w, sprite_ref s);
 // Loaded images and rigs the cache and the release queue know of (a leak check for tests).
 size_t live_sprite_count(const engine::world& w);

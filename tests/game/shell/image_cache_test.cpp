@@ -183,7 +183,7 @@ TEST_F(cache_fixture, TheGreyCopyIsMadeOnceAndGoesWithItsImage) {
   game::FreeRes(h.w);
   EXPECT_FALSE(h.gfx.image_exists(grey_b.image));
   EXPECT_FALSE(h.gfx.image_exists(grey_own.image));
-  EXPECT_TRUE(h.g().grey_images.empty());
+  EXPECT_TRUE(h.g().derived_images.empty());
   // A rig or nothing comes back as it is.
   EXPECT_EQ(game::grey_sprite(h.w, h.g().skeleton_fake), h.g().skeleton_fake);
   EXPECT_TRUE(game::grey_sprite(h.w, {}).none());
