@@ -152,12 +152,48 @@ void blend_span_float(const blend_state& st, const float4* src, uint8_t* dst, in
   }
 }
 
+#if defined(CZ_AVX2_BLEND)
+// A copy of megabytes (a whole target) with the source read 2 KB ahead into L1: the hardware prefetchers alone
+// leave it waiting on the last-level cache. In A/B runs of an 8 MB target copy on a busy machine it was some
+// 10 % faster than the C library's copy in 32 KB pieces, level with a plain copy at best. Ordinary stores: a
+// target copied is used again at once, and streaming stores (tried) go all the way to memory, which measured
+// slower than the last-level cache the target still fits in.
+__attribute__((target("avx2"))) static void copy_prefetched(const uint8_t* s, uint8_t* d, size_t n) {
+  constexpr size_t AHEAD = 2048;
+  size_t i = 0;
+  for (; i + 128 <= n; i += 128) {
+    // A prefetch past the end of the source is harmless (it never faults).
+    _mm_prefetch(reinterpret_cast<const char*>(s + i + AHEAD), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(s + i + AHEAD + 64), _MM_HINT_T0);
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 64));
+    const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 96));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), a);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 32), b);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 64), c);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 96), e);
+  }
+  std::memcpy(d + i, s + i, n - i);
+}
+static bool has_avx2_copy() {
+  static const bool has = __builtin_cpu_supports("avx2") && !std::getenv("CZ_GFX_NO_AVX2");
+  return has;
+}
+#endif
+
 void copy_span(const uint8_t* src, uint8_t* dst, int n) {
   // Source and target never overlap: a target drawn into itself is drawn from a snapshot.
+  const size_t bytes = n > 0 ? size_t(n) * 4 : 0;
+#if defined(CZ_AVX2_BLEND)
+  if (bytes >= (size_t(1) << 20) && has_avx2_copy()) {
+    copy_prefetched(src, dst, bytes);
+    return;
+  }
+#endif
   // In pieces: for one copy of many megabytes the C library uses stores that bypass the caches, slower here,
   // where a frame's targets are used again at once and stay in the last-level cache.
   constexpr size_t PIECE = size_t(1) << 15;
-  const size_t bytes = n > 0 ? size_t(n) * 4 : 0;
   for (size_t off = 0; off < bytes; off += PIECE) std::memcpy(dst + off, src + off, std::min(PIECE, bytes - off));
 }
 
