@@ -552,6 +552,29 @@ TEST(fast_paths, angled_sprites_with_transparent_margins_match_the_reference) {
     }
 }
 
+// A whole target of megabytes copied with blending off takes its own copy loop (prefetching, 128 bytes a step):
+// every byte arrives, transparent colours included, and sizes that are no multiple of the step keep their tail.
+TEST(fast_paths, whole_target_copies_of_megabytes_keep_every_byte) {
+  std::mt19937 rng(seed(2024));
+  const int sizes[][2] = {{1001, 300}, {1024, 512}, {513, 1023}};
+  for (const auto& sz : sizes) {
+    SCOPED_TRACE(std::to_string(sz[0]) + " x " + std::to_string(sz[1]));
+    renderer r;
+    const pixmap src = ref::random_pixels(rng, sz[0], sz[1]);
+    const int img = r.image_create_from_pixels(sz[0], sz[1], src.px.data());
+    const int a = r.target_create(sz[0], sz[1]), b = r.target_create(sz[0], sz[1]);
+    r.set_blend_enabled(false);
+    r.push_target(a);
+    r.draw_image(tex_ref::of_image(img), 0, 0);
+    r.pop_target();
+    r.push_target(b);
+    r.draw_image(tex_ref::of_target(a), 0, 0);
+    r.pop_target();
+    EXPECT_TRUE(r.target_pixels(a)->px == src.px);
+    EXPECT_TRUE(r.target_pixels(b)->px == src.px);
+  }
+}
+
 }  // namespace
 
 // Images drawn texel for texel (whole-pixel position, scale 1, no tint) in any blend mode: the way layers of paint
