@@ -37,10 +37,14 @@ void row_range(double y0, double y1, int h, int& first, int& last) {
   last = int(std::clamp(std::floor(y1 - 0.5), -1.0, double(h - 1)));
 }
 
-// Pixel indices whose centres lie in the continuous interval [lo, hi], clipped to [0, w − 1].
+// Pixel indices whose centres lie in the continuous interval [lo, hi], clipped to [0, w − 1]. Called for
+// every row: clamped first, so that floor and ceil are a truncation of a positive number (the build targets
+// plain x86-64, where std::floor and std::ceil are library calls).
 void col_range(double lo, double hi, int w, int& first, int& last) {
-  first = int(std::clamp(std::ceil(lo - 0.5), 0.0, double(w)));
-  last = int(std::clamp(std::floor(hi - 0.5), -1.0, double(w - 1)));
+  const double a = std::clamp(lo - 0.5, -2.0, double(w) + 1), b = std::clamp(hi - 0.5, -2.0, double(w) + 1);
+  const int ia = int(a + 4.0) - 4, ib = int(b + 4.0) - 4;  // floor of each
+  first = std::clamp(ia + (double(ia) < a ? 1 : 0), 0, w);
+  last = std::clamp(ib, -1, w - 1);
 }
 
 // Settles the ends of a run against the exact inside test.
@@ -459,7 +463,8 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
     shade_generic(dst, s, p);
     return;
   }
-  buf16_.resize(size_t(n) * 4);
+  // Grown only: resizing down and up again would zero the buffer's tail for every other row.
+  if (buf16_.size() < size_t(n) * 4) buf16_.resize(size_t(n) * 4);
   uint16_t* b = buf16_.data();
   if (p.bilinear && normal) {
     // Sampled and blended in one pass.

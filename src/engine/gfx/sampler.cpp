@@ -360,14 +360,23 @@ __attribute__((target("avx2"))) static void bilinear8_avx2(const uint16_t* base,
                                         _mm256_set1_epi32(clamp_q[1]));
     const __m256i qy = _mm256_min_epi32(_mm256_max_epi32(q8(va, vb), _mm256_set1_epi32(clamp_q[2])),
                                         _mm256_set1_epi32(clamp_q[3]));
+    // Masked loads and stores move only the pixels of the span (masked-off lanes never touch memory).
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     alignas(32) uint16_t o16[32];
     alignas(32) uint8_t d8[32];
-    if (dst) std::memcpy(d8, dst + size_t(i) * 4, size_t(rest) * 4);
-    group(qx, qy, o16, dst ? d8 : nullptr, 0);
     if (dst) {
-      std::memcpy(dst + size_t(i) * 4, d8, size_t(rest) * 4);
+      int* d = reinterpret_cast<int*>(dst + size_t(i) * 4);
+      const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), lane);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(d8), _mm256_maskload_epi32(d, keep));
+      group(qx, qy, o16, d8, 0);
+      _mm256_maskstore_epi32(d, keep, _mm256_load_si256(reinterpret_cast<const __m256i*>(d8)));
     } else {
-      std::memcpy(out + size_t(i) * 4, o16, size_t(rest) * 8);
+      group(qx, qy, o16, nullptr, 0);
+      int* o = reinterpret_cast<int*>(out + size_t(i) * 4);
+      const __m256i lo = _mm256_cmpgt_epi32(_mm256_set1_epi32(2 * rest), lane);
+      const __m256i hi = _mm256_cmpgt_epi32(_mm256_set1_epi32(2 * rest - 8), lane);
+      _mm256_maskstore_epi32(o, lo, _mm256_load_si256(reinterpret_cast<const __m256i*>(o16)));
+      _mm256_maskstore_epi32(o + 8, hi, _mm256_load_si256(reinterpret_cast<const __m256i*>(o16 + 16)));
     }
   }
 }
