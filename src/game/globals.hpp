@@ -54,7 +54,6 @@ struct game_globals {
   std::map<std::string, bool> reported_missing;  // paths whose load error was shown
   // (image id, kind) -> a picture made from it on first use (derived_sprite), -1 when it has none of that kind
   std::map<std::pair<int, int>, int> derived_images;
-  int stamp_scratch = -1;  // render target the paint stamps measure their shape in (canvas_paint.cpp)
   sprite_ref spr_gear, spr_sprite_kind_spine_mesh, skeleton_fake;  // built-ins, never released
   engine::rig_host* rig_host = nullptr;  // how rigs reach the renderer (set by install)
   struct sprite_index_entry {

@@ -69,9 +69,8 @@ constexpr int MAX_MEASURED_SIDE = 512;
 // picture is drawn with blending off into a scratch target, shifted by whole pixels, so it is sampled exactly
 // where the stamp lands; the dab made of the colour and that alpha is then laid texel-aligned with the current
 // blend, which the renderer runs through its integer blend. False (nothing drawn) when it cannot be done so.
-bool stamp_measured(engine::world& w, const engine::gfx::image& img, sprite_ref shape, double x, double y,
-                    double scale, int colour) {
-  engine::gfx::renderer& gfx = *w.ctx().gfx;
+bool stamp_measured(engine::gfx::renderer& gfx, int& scratch, const engine::gfx::image& img, sprite_ref shape, double x,
+                    double y, double scale, int colour) {
   // In target pixels only (the scratch target has no view), and in the blends of the tools that stamp so, which
   // keep the canvas where the stamp's alpha is 0.
   const engine::gfx::blend_mode mode = gfx.get_blend_mode();
@@ -87,7 +86,6 @@ bool stamp_measured(engine::world& w, const engine::gfx::image& img, sprite_ref 
   const int sw = static_cast<int>(std::ceil(img.w() * scale)) + 3;
   const int sh = static_cast<int>(std::ceil(img.h() * scale)) + 3;
   if (sw > MAX_MEASURED_SIDE || sh > MAX_MEASURED_SIDE) return false;
-  int& scratch = G(w).stamp_scratch;
   if (!gfx.target_exists(scratch) || gfx.target_w(scratch) != sw || gfx.target_h(scratch) != sh) {
     gfx.target_free(scratch);
     scratch = gfx.target_create(sw, sh);
@@ -146,12 +144,12 @@ double stamp_radius(const engine::world& w, sprite_ref finger, double scale) {
 
 }  // namespace
 
-void stamp_brush(engine::world& w, int brush, double x, double y, double scale, int colour) {
+void stamp_brush(engine::world& w, int& scratch, int brush, double x, double y, double scale, int colour) {
   engine::gfx::renderer* gfx = w.ctx().gfx;
   const engine::gfx::image* img = gfx ? gfx->image_get(brush) : nullptr;
   if (!img || img->w() <= 0) return;
   const sprite_ref shape = derived_sprite(w, {brush, -1}, derived_kind::alpha_picture, alpha_picture);
-  if (shape.none() || !stamp_measured(w, *img, shape, x, y, scale, colour))
+  if (shape.none() || !stamp_measured(*gfx, scratch, *img, shape, x, y, scale, colour))
     draw_centred(*gfx, brush, x, y, scale, colour);
 }
 
@@ -252,7 +250,7 @@ void obj_vemba_animal::stamp(const pbu_entry& e) {
   } else if (tool == "sticker") {
     draw_centred(*gfx, e.finger_spr.image, e.pos_x, e.pos_y, 1, e.color_brush);
   } else {
-    stamp_brush(w(), e.finger_spr.image, e.pos_x, e.pos_y, e.scroll, e.color_brush);
+    stamp_brush(w(), surf_stamp, e.finger_spr.image, e.pos_x, e.pos_y, e.scroll, e.color_brush);
   }
 }
 

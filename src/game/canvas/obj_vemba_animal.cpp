@@ -42,13 +42,14 @@ void obj_vemba_animal::on_destroy() {
   if (engine::gfx::renderer* gfx = w().ctx().gfx) {
     gfx->target_free(surf_mask);
     gfx->target_free(surf_part);
+    gfx->target_free(surf_stamp);
     gfx->image_delete(spr_trackdots);
     gfx->image_delete(spr_siluet);
     gfx->image_delete(saved_sprite);
     for (int img : part_arr_sprites) gfx->image_delete(img);
   }
   if (!spr_vemba_part.none()) scr_sprite_delete(w(), spr_vemba_part);
-  surf_mask = surf_part = spr_trackdots = spr_siluet = saved_sprite = -1;
+  surf_mask = surf_part = surf_stamp = spr_trackdots = spr_siluet = saved_sprite = -1;
   part_arr_sprites.clear();
   map_attach_sprites.clear();
   lst_trackdots.clear();

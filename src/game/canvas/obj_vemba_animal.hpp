@@ -79,6 +79,7 @@ class obj_vemba_animal : public mtObj, public hook_target, public tools_canvas_p
   std::vector<trace_dot_list> lst_trackdots;
   int full_progress = 0;
   int surf_mask = -1, surf_part = -1;  // render targets
+  int surf_stamp = -1;  // scratch target the pencil and felt-tip stamps are measured in (stamp_brush)
   int spr_siluet = -1, spr_trackdots = -1;  // images the canvas owns
   int brush_color = 0x0000FF;
   sprite_ref spr_finger;
@@ -156,8 +157,9 @@ class obj_vemba_animal : public mtObj, public hook_target, public tools_canvas_p
 
 // One stamp of a pencil or felt-tip: the frame `brush` centred on (x, y) at `scale`, tinted with colour (0xRRGGBB),
 // into the current target with the current blend, as draw_image draws it (within 2 per channel). A white brush
-// (its shape in its alpha) is measured through the renderer's fast paths; any other is drawn directly.
-void stamp_brush(engine::world& w, int brush, double x, double y, double scale, int colour);
+// (its shape in its alpha) is measured through the renderer's fast paths in `scratch`, a render target made, or
+// made again, as needed (the caller frees it); any other is drawn directly.
+void stamp_brush(engine::world& w, int& scratch, int brush, double x, double y, double scale, int colour);
 // The blend of a tool ("bucket" and "sticker" draw normally).
 engine::gfx::blend_mode tool_blend(const std::string& tool);
 // The clipping blend: colour laid over, alpha kept that of the destination.

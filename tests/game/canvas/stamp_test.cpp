@@ -9,7 +9,7 @@
 #include "engine/gfx/renderer.hpp"
 #include "game/canvas/obj_vemba_animal.hpp"
 #include "game/shell/image_cache.hpp"
-#include "support/game_harness.hpp"
+#include "stage_fixture.hpp"
 
 namespace {
 
@@ -55,14 +55,14 @@ int worst_difference(engine::gfx::renderer& gfx, int a, int b) {
 }
 
 // Stamps c onto two copies of the painted canvas, the plain way and through stamp_brush; the worst difference.
-int compare(test_support::game_harness& h, int brush, const stamp_case& c) {
+int compare(test_support::game_harness& h, int& scratch, int brush, const stamp_case& c) {
   const int plain = painted_canvas(h.gfx, brush), measured = painted_canvas(h.gfx, brush);
   h.gfx.set_blend_mode(game::tool_blend(c.tool));
   h.gfx.push_target(plain);
   plain_stamp(h.gfx, brush, c);
   h.gfx.pop_target();
   h.gfx.push_target(measured);
-  game::stamp_brush(h.w, brush, c.x, c.y, c.scale, c.colour);
+  game::stamp_brush(h.w, scratch, brush, c.x, c.y, c.scale, c.colour);
   h.gfx.pop_target();
   h.gfx.set_blend_mode(engine::gfx::blend_mode::normal());
   const int worst = worst_difference(h.gfx, plain, measured);
@@ -88,19 +88,20 @@ TEST(Stamp, AWhiteBrushMeasuredLandsAsThePlainDraw) {
   const game::sprite_ref brush =
       game::loadSprite(h.w, "coloring_animal/repaint_stage/brushes/wax_pencil_brush_03.png", "spr_test_brush");
   ASSERT_GE(brush.image, 0);
+  int scratch = -1;
   for (const stamp_case& c : CASES)
-    EXPECT_LE(compare(h, brush.image, c), 2) << "at " << c.x << ", " << c.y << " scale " << c.scale;
+    EXPECT_LE(compare(h, scratch, brush.image, c), 2) << "at " << c.x << ", " << c.y << " scale " << c.scale;
   const auto it = h.g().derived_images.find({brush.image, static_cast<int>(game::derived_kind::alpha_picture)});
   ASSERT_NE(it, h.g().derived_images.end());
   EXPECT_GE(it->second, 0) << "the felt-tip brush is white: it should have gone the measured way";
 
   // Under a blend of another kind (the eraser's) it is drawn the plain way.
-  EXPECT_EQ(compare(h, brush.image, {60.3, 57.77, 0.6, 0xFF0000, "eraser"}), 0);
+  EXPECT_EQ(compare(h, scratch, brush.image, {60.3, 57.77, 0.6, 0xFF0000, "eraser"}), 0);
 
   // Every render target lost (the scratch one too): the next stamp still lands as the plain one.
   h.gfx.lose_all_targets();
   h.gfx.begin_frame(1024, 575);
-  EXPECT_LE(compare(h, brush.image, CASES[0]), 2);
+  EXPECT_LE(compare(h, scratch, brush.image, CASES[0]), 2);
 }
 
 TEST(Stamp, ABrushWithColourIsDrawnThePlainWay) {
@@ -111,7 +112,27 @@ TEST(Stamp, ABrushWithColourIsDrawnThePlainWay) {
       if (std::hypot(x - 11.5, y - 11.5) < 10)
         px.set(x, y, {static_cast<uint8_t>(100 + x * 6), 200, 40, static_cast<uint8_t>(255 - y * 5)});
   const int brush = h.gfx.image_create_from_pixels(24, 24, px.px.data(), 12, 12);
-  for (const stamp_case& c : CASES) EXPECT_EQ(compare(h, brush, c), 0) << "at " << c.x << ", " << c.y;
+  int scratch = -1;
+  for (const stamp_case& c : CASES) EXPECT_EQ(compare(h, scratch, brush, c), 0) << "at " << c.x << ", " << c.y;
+}
+
+// The canvas measures its felt-tip stamps in a scratch target of its own, which goes with it.
+TEST(Stamp, TheCanvasScratchTargetGoesWithTheCanvas) {
+  stage_test::stage s("seal", "stamp-scratch");
+  auto* c = s.canvas();
+  double u = 0, v = 0;
+  ASSERT_TRUE(s.opaque_point(u, v));
+  s.use_tool("felt_tip", 0xAA3300);
+  s.down_canvas(u - 20, v);
+  s.h.frames(1);
+  s.move_canvas(u + 20, v);
+  s.h.frames(1);
+  s.up();
+  ASSERT_GT(c->arr_pbu.size(), 5u);
+  const int scratch = c->surf_stamp;
+  ASSERT_TRUE(s.gfx().target_exists(scratch)) << "the felt-tip brush should have been measured";
+  c->instance_destroy();
+  EXPECT_FALSE(s.gfx().target_exists(scratch));
 }
 
 }  // namespace
