@@ -59,8 +59,10 @@ bool settle(int& lo, int& hi, int w, Inside inside) {
   return true;
 }
 
-// x range where a·x + b lies in [lo, hi) (half-open interval in value).
-void linear_range(double a, double b, double lo, double hi, double& x0, double& x1) {
+// x range where a·x + b lies in [lo, hi) (half-open interval in value); inv_a = 1 / a, worked out once per
+// primitive (a division a row costs more than the rest of the row's set-up). The ends are estimates either
+// way: settle() decides them with the exact test.
+void linear_range(double a, double inv_a, double b, double lo, double hi, double& x0, double& x1) {
   if (a == 0) {
     if (b >= lo && b < hi) {
       x0 = -INF;
@@ -71,7 +73,7 @@ void linear_range(double a, double b, double lo, double hi, double& x0, double& 
     }
     return;
   }
-  const double t0 = (lo - b) / a, t1 = (hi - b) / a;
+  const double t0 = inv_a != 0 ? (lo - b) * inv_a : (lo - b) / a, t1 = inv_a != 0 ? (hi - b) * inv_a : (hi - b) / a;
   x0 = std::min(t0, t1);
   x1 = std::max(t0, t1);
 }
@@ -159,12 +161,15 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
     }
     run_rows = 0;
   };
+  // 0 where the reciprocal would overflow: linear_range divides then.
+  auto reciprocal = [](double a) { return a != 0 && std::isfinite(1 / a) ? 1 / a : 0.0; };
+  const double inv_na = reciprocal(n.a), inv_nb = reciprocal(n.b);
   for (int y = y_first; y <= y_last; ++y) {
     const double cy = y + 0.5;
     const double ku = n.c * cy + n.e, kv = n.d * cy + n.f;
     double a0, a1, b0, b1;
-    linear_range(n.a, ku, u0, u1, a0, a1);
-    linear_range(n.b, kv, v0, v1, b0, b1);
+    linear_range(n.a, inv_na, ku, u0, u1, a0, a1);
+    linear_range(n.b, inv_nb, kv, v0, v1, b0, b1);
     int lo, hi;
     auto inside = [&](int x) {
       const double cx = x + 0.5;
@@ -188,7 +193,7 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
     if (trim) {
       // Texels the samples of this row can reach: rows floor(v − 0.5) and the one below (nearest picks one
       // of them too); a texel's filter reach is under 1.5 texels, so 2 is a safe margin.
-      const int r0 = std::clamp(int(std::floor(kv - 0.5)), 0, trim_tex->h - 1), r1 = std::min(r0 + 1, trim_tex->h - 1);
+      const int r0 = std::clamp(int(floor_fast(kv - 0.5)), 0, trim_tex->h - 1), r1 = std::min(r0 + 1, trim_tex->h - 1);
       const int l = std::min(trim_tex->vis_lo[size_t(r0)], trim_tex->vis_lo[size_t(r1)]);
       const int r = std::max(trim_tex->vis_hi[size_t(r0)], trim_tex->vis_hi[size_t(r1)]);
       if (l > r) continue;
@@ -219,7 +224,7 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
     span s{y, lo, hi, n.a * cx + ku, n.b * cx + kv, n.a, n.b, p.colour, {0, 0, 0, 0}, true};
     if ((merge_flat || merge_tex) && lo == 0 && hi == dst.w - 1) {
       const double fv = s.v - 0.5;
-      const bool aligned = merge_flat || (s.u == 0.5 && fv == std::floor(fv) && fv >= 0 && fv < p.tex->h);
+      const bool aligned = merge_flat || (s.u == 0.5 && fv == floor_fast(fv) && fv >= 0 && fv < p.tex->h);
       if (aligned) {
         const int src_row = merge_flat ? 0 : int(fv);
         if (run_rows > 0 && y == run_y + run_rows && (merge_flat || src_row == run_src + run_rows)) {
@@ -439,7 +444,7 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
   // Texel-aligned and unscaled: every pixel centre sits on a texel centre, so filtering returns the texel.
   if (s.dudx == 1 && s.dvdx == 0 && tint.identity) {
     const double fu = s.u - 0.5, fv = s.v - 0.5;
-    if (fu == std::floor(fu) && fv == std::floor(fv) && fu >= 0 && fv >= 0 && fu + n <= p.tex->w && fv < p.tex->h) {
+    if (fu == floor_fast(fu) && fv == floor_fast(fv) && fu >= 0 && fv >= 0 && fu + n <= p.tex->w && fv < p.tex->h) {
       int ix = int(fu), n_draw = n;
       const int iy = int(fv);
       if (sub_count_ >= 0) {
@@ -495,7 +500,7 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
 bool rasteriser::shade_aligned(uint8_t* d, const span& s, const paint& p, int n) {
   if (s.dudx != 1 || s.dvdx != 0 || s.c.r != 1 || s.c.g != 1 || s.c.b != 1 || s.c.a != 1) return false;
   const double fu = s.u - 0.5, fv = s.v - 0.5;
-  if (!(fu == std::floor(fu) && fv == std::floor(fv) && fu >= 0 && fv >= 0 && fu + n <= p.tex->w && fv < p.tex->h))
+  if (!(fu == floor_fast(fu) && fv == floor_fast(fv) && fu >= 0 && fv >= 0 && fu + n <= p.tex->w && fv < p.tex->h))
     return false;
   blend_span(p.blend, p.tex->row(int(fv)) + size_t(fu) * 4, d, n);
   return true;

@@ -78,10 +78,19 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
 // The exact sampler on straight texels: bilinear on premultiplied values in double, back to straight.
 float4 sample_exact(const pixmap& t, double u, double v, bool bilinear);
 
+// floor(x) without a library call (the build targets plain x86-64, where std::floor is one), for the per-row
+// set-up of spans. Exact: beyond 2^52 every double is an integer already, and NaN and infinities come back as
+// they are.
+inline double floor_fast(double x) {
+  if (!(std::fabs(x) < 4503599627370496.0)) return x;
+  const double t = double(int64_t(x));  // truncated toward zero
+  return t > x ? t - 1 : t;
+}
+
 // The 8-bit subtexel position of a coordinate in texels: the texel left of (or at) the sample point and the
 // weight 0..256 of the next one, as the fast samplers quantise it.
 inline void subtexel(double c, int& i, int& f) {
-  const long long k = (long long)std::floor(c * 256.0 - 128.0 + 0.5);
+  const long long k = (long long)floor_fast(c * 256.0 - 128.0 + 0.5);
   i = int(k >> 8);
   f = int(k & 255);
 }
