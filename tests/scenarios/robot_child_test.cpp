@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -251,7 +252,10 @@ class robot_child {
     for (int k = 1; k <= 8; ++k)
       path.push_back({start.first + (target.first - start.first) * k / 8.0,
                       start.second + (target.second - start.second) * k / 8.0});
-    const size_t log_before = canvas()->arr_pbu.size();
+    // The paint before, to see the sticker land in it (the stroke log may be cut to a checkpoint meanwhile).
+    const engine::gfx::pixmap* mask = h.gfx.target_pixels(canvas()->surf_mask);
+    if (!mask) return false;
+    const std::vector<uint8_t> paint_before = mask->px;
     h.fe.down(0, path.front().first, path.front().second);
     h.frames(1);
     const bool held = h.w.count<game::obj_vemba_drag_sticker>() > 0;
@@ -261,7 +265,12 @@ class robot_child {
     }
     h.fe.up(0);
     h.frames(2);
-    return held && canvas()->arr_pbu.size() > log_before && canvas()->arr_pbu.back().type_brush == "sticker";
+    mask = h.gfx.target_pixels(canvas()->surf_mask);
+    if (!held || !mask || h.w.count<game::obj_vemba_drag_sticker>() > 0 || mask->px.size() != paint_before.size())
+      return false;
+    size_t changed = 0;
+    for (size_t i = 0; i < paint_before.size(); i += 4) changed += std::memcmp(&paint_before[i], &mask->px[i], 4) != 0;
+    return changed > 100;
   }
 };
 
