@@ -79,8 +79,8 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
 float4 sample_exact(const pixmap& t, double u, double v, bool bilinear);
 
 // floor(x) without a library call (the build targets plain x86-64, where std::floor is one), for the per-row
-// set-up of spans. Exact: beyond 2^52 every double is an integer already, and NaN and infinities come back as
-// they are.
+// set-up of spans. Exact (but for the sign of a zero): beyond 2^52 every double is an integer already, and NaN
+// and infinities come back as they are.
 inline double floor_fast(double x) {
   if (!(std::fabs(x) < 4503599627370496.0)) return x;
   const double t = double(int64_t(x));  // truncated toward zero

@@ -4,10 +4,13 @@
 // at different points in the two).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <random>
 
 #include "engine/gfx/renderer.hpp"
+#include "engine/gfx/sampler.hpp"
 #include "reference.hpp"
 
 namespace {
@@ -573,6 +576,16 @@ TEST(fast_paths, whole_target_copies_of_megabytes_keep_every_byte) {
     EXPECT_TRUE(r.target_pixels(a)->px == src.px);
     EXPECT_TRUE(r.target_pixels(b)->px == src.px);
   }
+}
+
+// The library-free floor behind every row's set-up agrees with std::floor everywhere, the awkward values included.
+TEST(fast_paths, the_row_set_up_floor_agrees_with_the_library_one) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 2.999999, -2.000001, 1e-300, -1e-300,
+                           4503599627370495.5, -4503599627370495.5, 4503599627370496.0, 9.3e18, -9.3e18, 1e300,
+                           -1e300, inf, -inf};
+  for (double v : values) EXPECT_EQ(floor_fast(v), std::floor(v)) << v;
+  EXPECT_TRUE(std::isnan(floor_fast(std::numeric_limits<double>::quiet_NaN())));
 }
 
 }  // namespace
