@@ -288,7 +288,7 @@ __attribute__((target("avx2"))) static void bilinear8_avx2(const uint16_t* base,
                                                            double qu0, double dqu, double qv0, double dqv, int n,
                                                            const int32_t clamp_q[4], const uint16_t* tint8,
                                                            bool tinted, bool opaque, uint16_t* out, uint8_t* dst) {
-  // Truncated, not rounded (llround is a library call per row here): the error is 2^-32 of a subtexel step.
+  // Truncated, not rounded (llround is a library call per row here): the error is below 2^-32 of a subtexel.
   // |q| < 2^24 and |dq| < 2^21 (steps_ok), so the products stay far inside 64 bits.
   constexpr double ONE = 4294967296.0;  // 2^32
   const int64_t U = int64_t(qu0 * ONE), V = int64_t(qv0 * ONE);
