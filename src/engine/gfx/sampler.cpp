@@ -718,6 +718,11 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
         }
       const uint16_t t8[8] = {tint.m[0], tint.m[1], tint.m[2], tint.m[3], tint.m[0], tint.m[1], tint.m[2], tint.m[3]};
       int i = first + emit_span_avx2(o, count, t8, tinted, opaque, o, dst ? dst + size_t(first) * 4 : nullptr);
+      // The last few: two at a time where they can (a blend call per pixel costs more than the filtering).
+      auto at = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + size_t(k) * 4)); };
+      for (; i + 4 <= first + count; i += 4)
+        out_to.four(i, finish2(at(i), tinted, m, opaque), finish2(at(i + 2), tinted, m, opaque));
+      for (; i + 2 <= first + count; i += 2) out_to.two(i, finish2(at(i), tinted, m, opaque));
       for (; i < first + count; ++i)
         out_to.one(i, finish2(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + size_t(i) * 4)), tinted, m, opaque));
       return;
