@@ -362,13 +362,15 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
         ASSERT_TRUE(robot.choose_tool(tool)) << tool;
         const auto colour = robot.choose_item(item);
         ASSERT_TRUE(colour) << tool << " item " << item;
-        if (*colour >= 0) rec.colours.push_back(*colour);
+        // The rainbow item paints changing hues, not its marker colour.
+        if (*colour >= 0 && *colour != game::RAINBOW_COLOR) rec.colours.push_back(*colour);
       };
       switch (rec.plan) {
         case tool_plan::felt_tip_and_sticker:
         case tool_plan::felt_tip:
-          // Felt-tip item 0 is the rainbow; the others are plain colours.
-          paint_with("felt_tip", 1 + (a * 3 + k) % 10);
+          // Felt-tip item 0 is the rainbow, taken on the last but one part of every fourth animal; the others
+          // are plain colours.
+          paint_with("felt_tip", rec.plan == tool_plan::felt_tip && a % 4 == 3 ? 0 : 1 + (a * 3 + k) % 10);
           robot.set_width(rec.plan == tool_plan::felt_tip ? 1.0 : 0.7);
           h.drag(robot.covering_stroke());
           if (rec.plan == tool_plan::felt_tip_and_sticker) {
@@ -504,8 +506,13 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
         h.tap(at->first, at->second);
         ASSERT_TRUE(robot.wait_for([&] { return robot.scene() == "rm_free_res"; }, 60));
       } else {
-        auto* back = robot.one<game::obj_btnBack>();
-        ASSERT_TRUE(back && robot.tap_on(*back)) << "the back button";
+        if (a % 4 == 2) {
+          // The device's Back key (Backspace) does what the back button does.
+          h.key("Backspace");
+        } else {
+          auto* back = robot.one<game::obj_btnBack>();
+          ASSERT_TRUE(back && robot.tap_on(*back)) << "the back button";
+        }
         ASSERT_TRUE(robot.wait_for([&] { return robot.scene() == "rm_menu"; }, 300));
       }
     }
