@@ -396,6 +396,29 @@ TEST(fast_paths, bilinear_filtering_never_bleeds_transparent_colour_into_edges) 
 }
 
 
+// A target that already holds noise (drawn with blending off, then blending back on), and the same noise as
+// the reference's starting picture: draws on it are checked against the reference drawing over the noise.
+struct noisy_target {
+  renderer r;
+  int target;
+  pixmap background;
+  noisy_target(std::mt19937& rng, int w, int h)
+      : target(r.target_create(w, h)), background(ref::random_pixels(rng, w, h)) {
+    r.push_target(target);
+    const int bg = r.image_create_from_pixels(w, h, background.px.data());
+    r.set_blend_enabled(false);
+    r.draw_image(tex_ref::of_image(bg), 0, 0);
+    r.set_blend_enabled(true);
+  }
+  void expect_reference(const ref::quad_draw& q) const {
+    pixmap want = background;
+    ref::draw_quad(want, q);
+    const pixmap& got = *r.target_pixels(target);
+    const ref::diff_stats d = ref::compare(got, want, TOL);
+    ASSERT_EQ(d.over, 0) << ref::describe(got, want, d);
+  }
+};
+
 // A disc on a transparent margin, so each row's visible texels start and end at a different column (rows get
 // trimmed to them); transparent texels carry loud colours that must never show.
 pixmap disc_sprite(std::mt19937& rng, int w, int h) {
@@ -429,14 +452,8 @@ TEST(fast_paths, axis_aligned_scaled_sprites_with_transparent_margins_match_the_
   for (const scale_case& sc : cases)
     for (int k = 0; k < 6; ++k, ++iter) {
       SCOPED_TRACE("scale " + std::to_string(sc.xs) + " x " + std::to_string(sc.ys) + ", case " + std::to_string(k));
-      renderer r;
-      const int target = r.target_create(TW, TH);
-      r.push_target(target);
-      const pixmap background = ref::random_pixels(rng, TW, TH);
-      const int bg = r.image_create_from_pixels(TW, TH, background.px.data());
-      r.set_blend_enabled(false);
-      r.draw_image(tex_ref::of_image(bg), 0, 0);
-      r.set_blend_enabled(true);
+      noisy_target n(rng, TW, TH);
+      renderer& r = n.r;
       const int tw = 9 + int(unit(rng) * 60), th = 5 + int(unit(rng) * 40);
       const pixmap tex = disc_sprite(rng, tw, th);
       const int img = r.image_create_from_pixels(tw, th, tex.px.data(), tw / 2.0f, th / 2.0f);
@@ -451,17 +468,14 @@ TEST(fast_paths, axis_aligned_scaled_sprites_with_transparent_margins_match_the_
         p.alpha = float(0.3 + unit(rng) * 0.6);
       }
       r.draw_image(tex_ref::of_image(img), x, y, p);
-      pixmap want = background;
       ref::quad_draw q;
       q.tex = &tex;
       q.u1 = tw;
       q.v1 = th;
       q.tint = {p.tint.r / 255.0, p.tint.g / 255.0, p.tint.b / 255.0, p.alpha};
       ref::place(q, x, y, float(tw / 2.0f), float(th / 2.0f), p.xscale, p.yscale, 0);
-      ref::draw_quad(want, q);
-      const pixmap& got = *r.target_pixels(target);
-      const ref::diff_stats d = ref::compare(got, want, TOL);
-      ASSERT_EQ(d.over, 0) << ref::describe(got, want, d);
+      n.expect_reference(q);
+      if (HasFatalFailure()) return;
     }
 }
 
@@ -513,14 +527,8 @@ TEST(fast_paths, angled_sprites_with_transparent_margins_match_the_reference) {
     for (int k = 0; k < 4; ++k) {
       SCOPED_TRACE("angle " + std::to_string(c.deg) + " scale " + std::to_string(c.xs) + " x " + std::to_string(c.ys) +
                    " texture " + std::to_string(c.tw) + " x " + std::to_string(c.th) + ", case " + std::to_string(k));
-      renderer r;
-      const int target = r.target_create(TW, TH);
-      r.push_target(target);
-      const pixmap background = ref::random_pixels(rng, TW, TH);
-      const int bg = r.image_create_from_pixels(TW, TH, background.px.data());
-      r.set_blend_enabled(false);
-      r.draw_image(tex_ref::of_image(bg), 0, 0);
-      r.set_blend_enabled(true);
+      noisy_target n(rng, TW, TH);
+      renderer& r = n.r;
       pixmap tex = c.k == dot || c.k == diagonal ? sparse_sprite(rng, c.tw, c.th, c.k == diagonal)
                                                  : disc_sprite(rng, c.tw, c.th);
       if (c.k == opaque_copy)
@@ -540,7 +548,6 @@ TEST(fast_paths, angled_sprites_with_transparent_margins_match_the_reference) {
       st.enabled = c.k != opaque_copy;
       r.set_blend_enabled(st.enabled);
       r.draw_image(tex_ref::of_image(img), x, y, p);
-      pixmap want = background;
       ref::quad_draw q;
       q.tex = &tex;
       q.u1 = c.tw;
@@ -548,10 +555,8 @@ TEST(fast_paths, angled_sprites_with_transparent_margins_match_the_reference) {
       q.tint = {p.tint.r / 255.0, p.tint.g / 255.0, p.tint.b / 255.0, p.alpha};
       q.blend = st;
       ref::place(q, x, y, ox, oy, p.xscale, p.yscale, p.angle);
-      ref::draw_quad(want, q);
-      const pixmap& got = *r.target_pixels(target);
-      const ref::diff_stats d = ref::compare(got, want, TOL);
-      ASSERT_EQ(d.over, 0) << ref::describe(got, want, d);
+      n.expect_reference(q);
+      if (HasFatalFailure()) return;
     }
 }
 
