@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/renderer.hpp"
 #include "engine/runtime/entity.hpp"
 #include "game/globals.hpp"
 #include "game/menu/obj_quennet_preview_animal.hpp"
@@ -23,7 +24,18 @@ class obj_quennet_menu_ctr : public engine::entity {
   int counter_process_slots = 0;  // makes every part picture's cache name unique
   std::vector<engine::handle<obj_quennet_preview_animal>> previews;  // in menu-table order
 
+  // The menu picture as the last frame drew it (it is opaque and covers the whole frame): a copy of the main
+  // target taken right after it, laid again while nothing it depends on has changed, instead of filtering the
+  // magnified picture every frame.
+  struct background_copy {
+    int target = -1;
+    int image = -1, main = -1, main_w = 0, main_h = 0;
+    engine::gfx::affine view;
+    bool filter = true;
+  } background;
+
   void on_create() override;
+  void on_destroy() override;
   void on_timer(int n) override;
   void on_draw() override;
 

@@ -77,6 +77,58 @@ void write_png(const fs::path& file, int w, int h, engine::gfx::rgba8 c) {
   ASSERT_TRUE(engine::gfx::png_save(file.string(), engine::gfx::pixmap(w, h, c)));
 }
 
+int worst_difference(const engine::gfx::pixmap& a, const engine::gfx::pixmap& b) {
+  if (a.w != b.w || a.h != b.h) return 256;
+  int worst = 0;
+  for (size_t i = 0; i < a.px.size(); ++i) worst = std::max(worst, std::abs(a.px[i] - b.px[i]));
+  return worst;
+}
+
+// The menu picture is laid from a copy of itself while nothing it depends on changes: the frame is the one the
+// picture drawn anew gives, and a new view or a new picture shows in the very next frame.
+TEST(Menu, ThePictureLaidFromItsCopyIsThePictureDrawnAndFollowsAChange) {
+  test_support::harness_options o = options("menu_picture_copy");
+  o.window_w = 1920;
+  o.window_h = 1080;
+  game_harness h(o);
+  ASSERT_TRUE(wait_for_menu(h));
+  auto ctr = h.w.first<obj_quennet_menu_ctr>();
+  h.frames(2);
+  ASSERT_TRUE(h.gfx.target_exists(ctr->background.target)) << "the opaque menu picture should have been copied";
+  // Anew, then from the copy (the animals stand still in the first two seconds).
+  const auto drop_copy = [&] { h.gfx.target_free(ctr->background.target); };
+  drop_copy();
+  h.frames(1);
+  const engine::gfx::pixmap drawn = h.gfx.capture_frame();
+  ASSERT_TRUE(h.gfx.target_exists(ctr->background.target));
+  h.frames(1);
+  EXPECT_EQ(worst_difference(h.gfx.capture_frame(), drawn), 0);
+
+  // The view moves by a fraction of a pixel: the next frame shows the picture drawn at the new view.
+  h.w.view().x += 0.3;
+  h.frames(1);
+  const engine::gfx::pixmap moved = h.gfx.capture_frame();
+  EXPECT_GT(worst_difference(moved, drawn), 0);
+  ASSERT_TRUE(h.gfx.target_exists(ctr->background.target)) << "still covered at the new view: copied again";
+  h.frames(1);
+  const engine::gfx::pixmap moved_copy = h.gfx.capture_frame();
+  drop_copy();
+  h.frames(1);
+  EXPECT_EQ(worst_difference(moved_copy, h.gfx.capture_frame()), 0);
+  EXPECT_EQ(worst_difference(moved, moved_copy), 0);
+
+  // Another picture, opaque, then translucent (never copied: what lay below would show through).
+  const engine::gfx::rgba8 corner_before = h.gfx.target_get_pixel(h.gfx.main_target(), 2, 1077);
+  ctr->spr_background = {h.gfx.image_create({engine::gfx::pixmap(1024, 575, {200, 30, 40, 255})}, 512, 287.5f), -1};
+  h.frames(1);
+  EXPECT_EQ(h.gfx.target_get_pixel(h.gfx.main_target(), 2, 1077), (engine::gfx::rgba8{200, 30, 40, 255}));
+  ctr->spr_background = {h.gfx.image_create({engine::gfx::pixmap(1024, 575, {20, 200, 40, 128})}, 512, 287.5f), -1};
+  h.frames(2);
+  const engine::gfx::rgba8 c = h.gfx.target_get_pixel(h.gfx.main_target(), 2, 1077);
+  EXPECT_GT(c.g, c.r) << "the translucent picture shows, not the copy of the opaque one";
+  EXPECT_NE(c, corner_before);
+}
+
 TEST(Menu, SixteenStillPicturesStandWholeAtTheirPlaces) {
   game_harness h(options("menu_places"));
   ASSERT_TRUE(wait_for_menu(h));
