@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #define CZ_PACKS_DIR ""
-#include "../../tests/support/game_harness.hpp"
+#include "support/game_harness.hpp"
 #include "engine/gfx/png_io.hpp"
 #include "game/canvas/obj_vemba_animal.hpp"
 #include "game/canvas/obj_vemba_controller.hpp"
