@@ -76,6 +76,7 @@ struct renderer::impl {
   int next_image = 0, next_target = 0;
   rasteriser raster;
   uint64_t gui_clean_version = 0;  // version of the GUI layer right after its clear
+  uint64_t window_opaque_version = 0;  // version of the window frame when all of it was last known opaque
 
   target_entry* target(int id) {
     auto it = targets.find(id);
@@ -429,6 +430,16 @@ const pixmap& renderer::window_frame() const {
   return p ? *p : empty_;
 }
 
+// Copies n pixels with their alpha set to opaque (in place when src == dst).
+static void copy_opaque(const uint8_t* src, uint8_t* dst, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t v;
+    std::memcpy(&v, src + i * 4, 4);
+    v |= 0xff000000u;  // alpha is the fourth byte (little-endian RGBA8)
+    std::memcpy(dst + i * 4, &v, 4);
+  }
+}
+
 void renderer::present_main() {
   target_entry* w = d_->target(window_target_);
   if (!w || presented_) return;
@@ -442,9 +453,9 @@ void renderer::present_main() {
     const int dx = frame_dx(), dy = frame_dy();
     const int x0 = std::max(0, dx), x1 = std::min(out.w, dx + m->w);
     for (int y = std::max(0, dy); y < std::min(out.h, dy + m->h) && x1 > x0; ++y)
-      std::memcpy(out.row(y) + size_t(x0) * 4, m->row(y - dy) + size_t(x0 - dx) * 4, size_t(x1 - x0) * 4);
+      copy_opaque(m->row(y - dy) + size_t(x0 - dx) * 4, out.row(y) + size_t(x0) * 4, size_t(x1 - x0));
   }
-  ++w->version;
+  d_->window_opaque_version = ++w->version;
 }
 
 const pixmap& renderer::compose() {
@@ -453,7 +464,6 @@ const pixmap& renderer::compose() {
   if (!w) return empty_;
   pixmap& out = w->px;
   if (auto_present_) present_main();
-  ++w->version;
   // The GUI layer goes over whatever was presented, unless nothing was drawn into it this frame.
   target_entry* g = d_->target(gui_target_);
   if (g && g->version != d_->gui_clean_version && g->px.w == out.w && g->px.h == out.h) {
@@ -471,14 +481,10 @@ const pixmap& renderer::compose() {
     blend_ = saved;
     bilinear_ = saved_filter;
   }
-  // The window shows colour only; the frame is opaque whatever alpha the targets held.
-  uint8_t* px = out.px.data();
-  for (size_t i = 0; i < out.px.size(); i += 4) {
-    uint32_t v;
-    std::memcpy(&v, px + i, 4);
-    v |= 0xff000000u;  // alpha is the fourth byte (little-endian RGBA8)
-    std::memcpy(px + i, &v, 4);
-  }
+  // The window shows colour only; the frame is opaque whatever alpha the targets held. The presented frame
+  // was made opaque as it was copied in, so this pass is only needed when something was drawn over it.
+  if (w->version != d_->window_opaque_version) copy_opaque(out.px.data(), out.px.data(), out.px.size() / 4);
+  d_->window_opaque_version = ++w->version;
   return out;
 }
 

@@ -98,6 +98,39 @@ TEST(frame, a_post_draw_step_can_present_the_frame_itself) {
   EXPECT_EQ(f.r.compose().at(10, 7), RED);
 }
 
+// However the window frame was laid (copied from the main target, a GUI drawn over it, a post-draw step drawing
+// it itself), every pixel of it is opaque and keeps its colour.
+TEST(frame, the_window_frame_is_opaque_however_it_was_laid) {
+  enum class laid { copied, gui_over, post_draw };
+  for (const laid how : {laid::copied, laid::gui_over, laid::post_draw}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    renderer r;
+    r.main_target_create(16, 8);  // the window's own size: no bands
+    r.set_auto_present(how != laid::post_draw);
+    r.begin_frame(16, 8);
+    r.clear({50, 60, 70}, 0.2f);
+    if (how == laid::gui_over) {
+      r.begin_gui();
+      r.fill_rect(0, 0, 4, 4, GREEN, 0.5f);
+      r.end_gui();
+    } else if (how == laid::post_draw) {
+      ASSERT_TRUE(r.push_target(r.window_target()));
+      r.set_blend_enabled(false);
+      r.draw_image(tex_ref::of_target(r.main_target()), 0, 0);
+      r.set_blend_enabled(true);
+      r.pop_target();
+    }
+    const pixmap& w = r.compose();
+    ASSERT_EQ(w.w, 16);
+    for (int y = 0; y < w.h; ++y)
+      for (int x = 0; x < w.w; ++x) ASSERT_EQ(w.at(x, y).a, 255) << x << "," << y;
+    EXPECT_EQ(w.at(15, 7), (rgba8{50, 60, 70, 255}));
+    // A second compose of the same frame changes nothing.
+    const pixmap again = w;
+    EXPECT_EQ(r.compose().px, again.px);
+  }
+}
+
 TEST(frame, resizing_the_main_target_keeps_its_id) {
   renderer r;
   const int m = r.main_target_create(8, 8);
