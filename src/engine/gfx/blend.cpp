@@ -197,6 +197,21 @@ void copy_span(const uint8_t* src, uint8_t* dst, int n) {
   for (size_t off = 0; off < bytes; off += PIECE) std::memcpy(dst + off, src + off, std::min(PIECE, bytes - off));
 }
 
+void copy_with_opaque_alpha(const uint8_t* src, uint8_t* dst, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), _mm_or_si128(v, alpha));
+  }
+#endif
+  for (; i < n; ++i) {
+    std::memcpy(dst + i * 4, src + i * 4, 3);
+    dst[i * 4 + 3] = 255;
+  }
+}
+
 void fill_span(const uint8_t c[4], uint8_t* dst, int n) {
   uint32_t v;
   std::memcpy(&v, c, 4);

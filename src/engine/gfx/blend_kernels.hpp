@@ -37,6 +37,8 @@ void over_const_span(const uint16_t src[4], uint8_t* dst, int n);
 void copy_opaque_span(const uint16_t* src, uint8_t* dst, int n);
 // dst = src for n pixels (4 bytes each).
 void copy_span(const uint8_t* src, uint8_t* dst, int n);
+// dst = src with every alpha 255, for n pixels; src may be dst.
+void copy_with_opaque_alpha(const uint8_t* src, uint8_t* dst, size_t n);
 // dst = c for n pixels.
 void fill_span(const uint8_t c[4], uint8_t* dst, int n);
 

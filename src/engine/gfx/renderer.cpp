@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/gfx/blend_kernels.hpp"
 #include "engine/gfx/png_io.hpp"
 #include "engine/gfx/raster.hpp"
 #include "engine/gfx/sampler.hpp"
@@ -430,16 +431,6 @@ const pixmap& renderer::window_frame() const {
   return p ? *p : empty_;
 }
 
-// Copies n pixels with their alpha set to opaque (in place when src == dst).
-static void copy_opaque(const uint8_t* src, uint8_t* dst, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t v;
-    std::memcpy(&v, src + i * 4, 4);
-    v |= 0xff000000u;  // alpha is the fourth byte (little-endian RGBA8)
-    std::memcpy(dst + i * 4, &v, 4);
-  }
-}
-
 void renderer::present_main() {
   target_entry* w = d_->target(window_target_);
   if (!w || presented_) return;
@@ -453,7 +444,7 @@ void renderer::present_main() {
     const int dx = frame_dx(), dy = frame_dy();
     const int x0 = std::max(0, dx), x1 = std::min(out.w, dx + m->w);
     for (int y = std::max(0, dy); y < std::min(out.h, dy + m->h) && x1 > x0; ++y)
-      copy_opaque(m->row(y - dy) + size_t(x0 - dx) * 4, out.row(y) + size_t(x0) * 4, size_t(x1 - x0));
+      copy_with_opaque_alpha(m->row(y - dy) + size_t(x0 - dx) * 4, out.row(y) + size_t(x0) * 4, size_t(x1 - x0));
   }
   d_->window_opaque_version = ++w->version;
 }
@@ -483,7 +474,8 @@ const pixmap& renderer::compose() {
   }
   // The window shows colour only; the frame is opaque whatever alpha the targets held. The presented frame
   // was made opaque as it was copied in, so this pass is only needed when something was drawn over it.
-  if (w->version != d_->window_opaque_version) copy_opaque(out.px.data(), out.px.data(), out.px.size() / 4);
+  if (w->version != d_->window_opaque_version)
+    copy_with_opaque_alpha(out.px.data(), out.px.data(), out.px.size() / 4);
   d_->window_opaque_version = ++w->version;
   return out;
 }

@@ -105,9 +105,9 @@ TEST(frame, the_window_frame_is_opaque_however_it_was_laid) {
   for (const laid how : {laid::copied, laid::gui_over, laid::post_draw}) {
     SCOPED_TRACE(static_cast<int>(how));
     renderer r;
-    r.main_target_create(16, 8);  // the window's own size: no bands
+    r.main_target_create(15, 8);  // the window's own size, no bands; rows not a multiple of four pixels
     r.set_auto_present(how != laid::post_draw);
-    r.begin_frame(16, 8);
+    r.begin_frame(15, 8);
     r.clear({50, 60, 70}, 0.2f);
     if (how == laid::gui_over) {
       r.begin_gui();
@@ -121,10 +121,10 @@ TEST(frame, the_window_frame_is_opaque_however_it_was_laid) {
       r.pop_target();
     }
     const pixmap& w = r.compose();
-    ASSERT_EQ(w.w, 16);
+    ASSERT_EQ(w.w, 15);
     for (int y = 0; y < w.h; ++y)
       for (int x = 0; x < w.w; ++x) ASSERT_EQ(w.at(x, y).a, 255) << x << "," << y;
-    EXPECT_EQ(w.at(15, 7), (rgba8{50, 60, 70, 255}));
+    EXPECT_EQ(w.at(14, 7), (rgba8{50, 60, 70, 255}));
     // A second compose of the same frame changes nothing.
     const pixmap again = w;
     EXPECT_EQ(r.compose().px, again.px);
