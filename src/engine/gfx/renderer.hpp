@@ -89,6 +89,7 @@ struct affine {
   double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
   double px(double x, double y) const { return a * x + c * y + e; }
   double py(double x, double y) const { return b * x + d * y + f; }
+  bool operator==(const affine&) const = default;
 };
 
 // An image: one or more frames of the same size, an origin in pixels and a playback speed (frames per game

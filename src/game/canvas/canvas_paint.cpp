@@ -58,10 +58,6 @@ std::vector<engine::gfx::pixmap> alpha_picture(const engine::gfx::image& img) {
   return out;
 }
 
-bool identity(const engine::gfx::affine& t) {
-  return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.e == 0 && t.f == 0;
-}
-
 // The largest stamp measured in the scratch target; bigger ones (the bucket's) are drawn directly.
 constexpr int MAX_MEASURED_SIDE = 512;
 
@@ -74,8 +70,8 @@ bool stamp_measured(engine::gfx::renderer& gfx, int& scratch, const engine::gfx:
   // In target pixels only (the scratch target has no view), and in the blends of the tools that stamp so, which
   // keep the canvas where the stamp's alpha is 0.
   const engine::gfx::blend_mode mode = gfx.get_blend_mode();
-  if (!(scale > 0) || gfx.current_target() < 0 || !identity(gfx.current_transform()) || !gfx.blend_enabled() ||
-      !(mode == tool_blend("felt_tip") || mode == engine::gfx::blend_mode::normal()))
+  if (!(scale > 0) || gfx.current_target() < 0 || gfx.current_transform() != engine::gfx::affine{} ||
+      !gfx.blend_enabled() || !(mode == tool_blend("felt_tip") || mode == engine::gfx::blend_mode::normal()))
     return false;
   const double ox = (img.xorig - img.w() / 2.0) * scale, oy = (img.yorig - img.h() / 2.0) * scale;
   const float fx = static_cast<float>(x + ox), fy = static_cast<float>(y + oy);

@@ -68,10 +68,6 @@ void obj_quennet_menu_ctr::bring_one_to_life() {
 
 namespace {
 
-bool same(const engine::gfx::affine& a, const engine::gfx::affine& b) {
-  return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.e == b.e && a.f == b.f;
-}
-
 // Ordinary drawing into the main target with its view: the state the copy was taken in.
 bool plain_state(const engine::gfx::renderer& gfx) {
   const engine::gfx::blend_state& b = gfx.blend();
@@ -104,12 +100,11 @@ void obj_quennet_menu_ctr::on_draw() {
   // The picture is centred on the scene's centre (its origin is its centre, as the cache loads it).
   const game_globals& g = G(*this);
   const int main = gfx->main_target();
-  background_copy now{background.target, spr_background.image, main, gfx->target_w(main), gfx->target_h(main),
-                      gfx->current_transform(), gfx->filter()};
+  const background_copy::key now{spr_background.image, main, gfx->target_w(main), gfx->target_h(main),
+                                 gfx->current_transform(), gfx->filter()};
   const bool plain = plain_state(*gfx);
-  const background_copy& b = background;
-  if (plain && gfx->target_exists(b.target) && b.image == now.image && b.main == now.main && b.main_w == now.main_w &&
-      b.main_h == now.main_h && same(b.view, now.view) && b.filter == now.filter && gfx->push_target(main)) {
+  background_copy& b = background;
+  if (plain && b.covers && b.made_for == now && gfx->target_exists(b.target) && gfx->push_target(main)) {
     gfx->set_blend_enabled(false);
     gfx->draw_image(engine::gfx::tex_ref::of_target(b.target), 0, 0);
     gfx->set_blend_enabled(true);
@@ -118,14 +113,18 @@ void obj_quennet_menu_ctr::on_draw() {
   }
   const double x = g.ref_width / 2, y = g.ref_height / 2;
   gfx->draw_image(engine::gfx::tex_ref::of_image(spr_background.image), static_cast<float>(x), static_cast<float>(y));
-  if (!plain || !covers_opaquely(*gfx, spr_background.image, x, y)) return;
-  if (!gfx->target_exists(now.target) || gfx->target_w(now.target) != now.main_w ||
-      gfx->target_h(now.target) != now.main_h) {
-    gfx->target_free(now.target);
-    now.target = gfx->target_create(now.main_w, now.main_h);
+  if (!plain) return;
+  // Whether the picture covers is worked out once for each key: a picture that does not is not scanned again.
+  if (b.made_for != now) {
+    b.made_for = now;
+    b.covers = covers_opaquely(*gfx, spr_background.image, x, y);
   }
-  background = now;
-  if (!gfx->push_target(now.target)) return;
+  if (!b.covers) return;
+  if (!gfx->target_exists(b.target) || gfx->target_w(b.target) != now.main_w || gfx->target_h(b.target) != now.main_h) {
+    gfx->target_free(b.target);
+    b.target = gfx->target_create(now.main_w, now.main_h);
+  }
+  if (!gfx->push_target(b.target)) return;
   gfx->set_blend_enabled(false);
   gfx->draw_image(engine::gfx::tex_ref::of_target(main), 0, 0);
   gfx->set_blend_enabled(true);

@@ -28,10 +28,16 @@ class obj_quennet_menu_ctr : public engine::entity {
   // target taken right after it, laid again while nothing it depends on has changed, instead of filtering the
   // magnified picture every frame.
   struct background_copy {
+    // What the picture's look in the main target depends on.
+    struct key {
+      int image = -1, main = -1, main_w = 0, main_h = 0;
+      engine::gfx::affine view;
+      bool filter = true;
+      bool operator==(const key&) const = default;
+    };
     int target = -1;
-    int image = -1, main = -1, main_w = 0, main_h = 0;
-    engine::gfx::affine view;
-    bool filter = true;
+    key made_for;
+    bool covers = false;  // the picture covers the main target opaquely at made_for, so a copy stands for it
   } background;
 
   void on_create() override;
