@@ -1,5 +1,6 @@
 #include "game/age_gate/year_list.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/gfx/renderer.hpp"

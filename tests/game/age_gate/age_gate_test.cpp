@@ -2,6 +2,8 @@
 // gestures and buttons, handing the age on, and what a restart remembers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>

@@ -54,7 +54,9 @@ TEST(YearListMotion, TapsComeToRestOnTheTappedRow) {
       double offset = snap.offset, spd = snap.scr_spd;
       coast_to_rest(offset, spd);
       EXPECT_EQ(offset, expected * 80.0) << "row " << r0 << " tap " << s;
-      if (std::abs(s) < 40) EXPECT_EQ(expected, r0);
+      if (std::abs(s) < 40) {
+        EXPECT_EQ(expected, r0);
+      }
     }
   }
 }
@@ -95,7 +97,9 @@ TEST(YearListMotion, FlingsStopOnARowAndNoFartherThanOneAtTheCap) {
       coast_to_rest(offset, s, big);
       EXPECT_EQ(std::fmod(offset, 80), 0) << start << " " << spd;
       EXPECT_LE(std::abs(offset - start), 44 * 45 + 80) << start << " " << spd;
-      if (a.T == 0) EXPECT_EQ(age_list_row(offset), age_list_row(start)) << start << " " << spd;
+      if (a.T == 0) {
+        EXPECT_EQ(age_list_row(offset), age_list_row(start)) << start << " " << spd;
+      }
     }
   }
 }
