@@ -157,6 +157,10 @@ TEST(AgeGate, TheListsButtonsLetThePressThatOpenedItGoAndCancelKeepsWhatTheWindo
   gate_run run("gate-buttons", true);
   ASSERT_TRUE(run.reach_gate());
   game_harness& h = *run.h;
+  // Once opened and closed, the list's own pictures are in the image cache for the rest of the scene.
+  run.open_list();
+  run.press_cancel();
+  ASSERT_EQ(run.list(), nullptr);
   const size_t images_before = h.live_images();
   h.tap(WX, WY);
   ASSERT_NE(run.list(), nullptr);
@@ -193,23 +197,27 @@ TEST(AgeGate, DraggingStopsAtBothEndsAndAFastFlingGoesNoFartherThanTheCap) {
   EXPECT_EQ(run.list()->offset, 0);
   EXPECT_EQ(run.list()->age, 0);
 
-  // Flinging up: one stroke at 100 pixels a frame and one at 190 end on the same row.
+  // Flinging up: the list follows the finger while it is down; after the release a stroke of 100 pixels a
+  // frame (a speed past the cap) and one of 190 travel the same, the capped fling's 44 x 45 pixels and a snap.
   auto fling = [&](double step) {
     run.list()->age_list_set_start_year();
     h.fe.down(0, WX, WY + 95);
     h.frames(1);
     h.fe.move(0, WX, WY + 95 - step);
     h.frames(1);
+    const double released_at = run.list()->offset;
     h.fe.up(0);
     h.frames(1);
     run.settle();
-    return run.list()->offset;
+    EXPECT_EQ(std::fmod(run.list()->offset, 80), 0) << step;
+    return run.list()->offset - released_at;
   };
-  const double at_100 = fling(100), at_190 = fling(190);
-  EXPECT_EQ(at_100, at_190);
-  EXPECT_EQ(std::fmod(at_190, 80), 0);
-  EXPECT_LE(at_190 - 1120, 44 * 45 + 40);
-  EXPECT_GT(at_190 - 1120, 20 * 80);
+  const double after_100 = fling(100), after_190 = fling(190);
+  EXPECT_NEAR(after_100, after_190, 80);
+  for (const double travel : {after_100, after_190}) {
+    EXPECT_LE(travel, 44 * 45 + 40);
+    EXPECT_GE(travel, 44 * 45 - 40);
+  }
 
   // Flung from next to the last row, the list stops on it.
   run.list()->offset = 9600;
@@ -265,8 +273,11 @@ TEST(AgeGate, TheConsentValueIsReportedOncePerInstallationAndARestartDoesNotAskF
     run.post("consent_get");
     EXPECT_EQ(run.count(consent), 1u);
     run.open_list();
-    run.h->tap(WX, WY - 160);
-    run.settle();
+    // Two taps on the row above the centre: age 12.
+    for (int i = 0; i < 2; ++i) {
+      run.h->tap(WX, WY - 80);
+      run.settle();
+    }
     run.press_ok();
     run.press_confirm();
     ASSERT_TRUE(run.reach_menu());

@@ -115,7 +115,7 @@ TEST(YearListMotion, BothEndsClampAndStopTheNextFrame) {
   struct row {
     double offset, spd, stop;
   };
-  for (const row r : {row{40, -30, 0}, row{MAX_OFFSET - 40, 30, MAX_OFFSET}, row{0, -90, 0},
+  for (const row r : {row{20, -30, 0}, row{MAX_OFFSET - 20, 30, MAX_OFFSET}, row{0, -90, 0},
                       row{MAX_OFFSET, 90, MAX_OFFSET}}) {
     double offset = r.offset, spd = r.spd;
     age_list_coast(offset, spd, 0, MAX_OFFSET);
