@@ -102,6 +102,7 @@ int obj_age_input_list::chosen_age() const {
 void obj_age_input_list::on_press() {
   // The backdrop catches every press so nothing behind the list is touched; only the rows' area scrolls.
   if (md) return;
+  // The rows' area reaches 100 pixels above and below the centre, ten more than its half-height field.
   if (std::abs(mt_mouse_x - x) > wind_x_size || std::abs(mt_mouse_y - y) > wind_y_size + 10) return;
   md = true;
   prev_y = start_y = mt_mouse_y;
