@@ -18,6 +18,9 @@ namespace engine {
 class rig;
 class rig_host;
 }  // namespace engine
+namespace engine::gfx {
+class bitmap_font;
+}  // namespace engine::gfx
 
 namespace game {
 
@@ -119,8 +122,11 @@ struct game_globals {
   std::vector<int> spr_text;  // shared text images by index, -1 where none
   double inter_kitchen = 0, inter_gym = 0, inter_attic = 0;
 
-  // --- age gate ------------------------------------------------------------------------------------------------
-  bool show_age_window = false;
+  // --- age gate (src/game/age_gate) ------------------------------------------------------------------------------
+  // 0 no age gate asked for, 1 asked for and shown at the next menu start, 2 shown in this run.
+  int show_age_window = 0;
+  // The years' bitmap font, made on first use and kept for the run.
+  std::shared_ptr<engine::gfx::bitmap_font> fnt_age;
 };
 
 inline game_globals& G(const engine::world& w) { return w.game<game_globals>(); }

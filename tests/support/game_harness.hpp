@@ -48,6 +48,7 @@ struct harness_options {
   std::string name = "game";
   std::optional<engine::platform::script> script;
   bool install_game = true;
+  bool age_gate = false;  // the consent service asks for the age gate (--age-gate)
 };
 
 class game_harness {
@@ -183,6 +184,7 @@ class game_harness {
     s.lang = o.lang;
     s.default_pack_source = CZ_PACKS_DIR;
     s.remote_config_timeout_seconds = 0.5;
+    s.age_gate = o.age_gate;
     return s;
   }
   int sink_ = 0;

@@ -127,7 +127,8 @@ void host::IronSource_Init(std::string_view app_key, int flags) {
   service_record consent("iron_source");
   consent.set("type", "cmp").set("action", "consent_get");
   queue_.push(std::move(consent));
-  if (settings_.age_gate) {
+  // An SDK that has been told the age does not ask for it again.
+  if (settings_.age_gate && !stored_age()) {
     service_record gate("iron_source");
     gate.set("type", "cmp").set("action", "age_gate");
     queue_.push(std::move(gate));

@@ -67,7 +67,8 @@ class host {
   void ios_rate_us();
 
   // Consent SDK layer (callbacks {"id":"iron_source","type":"cmp","action":...}). Init posts
-  // "consent_get", then "age_gate" when the settings ask for it; the app key is checked, never logged.
+  // "consent_get", then "age_gate" when the settings ask for it and no age has been set yet (a restart after
+  // the age was given does not ask again); the app key is checked, never logged.
   void IronSource_Init(std::string_view app_key, int flags = 0);
   std::string IronSource_readConsent() const;
   // Keeps the age (whole years, 0 to 150) in AGE_FILE; other values are refused with a log line.

@@ -25,7 +25,7 @@ struct settings {
   bool offline = false;
   // --lang: the system language code; "" = from LANGUAGE / LC_ALL / LC_MESSAGES / LANG.
   std::string lang;
-  // --age-gate: the consent SDK asks for the age gate after its start.
+  // --age-gate: the consent SDK asks for the age gate after its start, until it has been told an age.
   bool age_gate = false;
   // Frame rate of the loop that calls host::step(), for the frame counts below.
   double fps = 60;

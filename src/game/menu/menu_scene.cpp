@@ -27,7 +27,14 @@ void obj_btnParental::on_click() {
 }
 
 void create_menu(engine::world& w) {
-  // The age-gate detour comes first once the consent service can ask for it; until then the menu is built at once.
+  // The consent service asked for the age gate: it comes first, once per run, and returns here when it is done.
+  // A plain change, so the menu's cached images stay loaded for the return.
+  game_globals& g = G(w);
+  if (g.show_age_window == 1) {
+    g.show_age_window = 2;
+    w.room_goto("rm_age_input");
+    return;
+  }
   if (auto b = w.instance_create<obj_btnParental>(60, 50)) b->image_xscale = b->image_yscale = 1.3;
   if (auto c = w.instance_create<obj_quennet_menu_ctr>(-32, -160)) c->depth = 0;
 }

@@ -18,7 +18,8 @@ class obj_btnParental : public obj_btn {
   bool pressed_over_popup_ = false;
 };
 
-// Creation step of rm_menu, after setup_view: the grown-up button at (60, 50), scale 1.3 (aligned to the
+// Creation step of rm_menu, after setup_view: the detour to the age gate when the consent service asked for it
+// (then nothing else is built), else the grown-up button at (60, 50), scale 1.3 (aligned to the
 // top-left corner when the scene starts, like every button), then the controller at (-32, -160), depth 0.
 void create_menu(engine::world& w);
 

@@ -8,6 +8,7 @@
 #include "engine/platform/crash_reporter.hpp"
 #include "engine/services/host.hpp"
 #include "engine/storage/storage.hpp"
+#include "game/age_gate/age_window.hpp"
 #include "game/canvas/catalogue.hpp"
 #include "game/canvas/obj_vemba_controller.hpp"
 #include "game/game.hpp"
@@ -24,6 +25,8 @@ namespace game {
 namespace {
 
 constexpr uint32_t STAGE_BACKDROP = 0xDDEFF9;
+// The age gate's white window stands on a quiet grey-blue, a grown-up's screen rather than a child's.
+constexpr uint32_t AGE_GATE_BACKDROP = 0x8A97A8;
 
 // Where the asset tree's layout table ("misc/layout.json") puts a scene's button of the given type, or the
 // fallback when the table or the entry is missing.
@@ -71,7 +74,7 @@ void add_scenes(engine::world& w) {
                  setup_view(wd);
                  set_metrica_flag(wd, "first_enter_pc");
                }});
-  w.add_scene({"rm_age_input", nullptr, [](world& wd) { setup_view(wd); }});
+  w.add_scene({"rm_age_input", nullptr, [](world& wd) { setup_view(wd); create_age_input(wd); }, AGE_GATE_BACKDROP});
 }
 
 void connect_platform(engine::world& w, game_globals& g) {

@@ -129,6 +129,16 @@ TEST_F(Host, ConsentMessagesAndTheAge) {
   h->IronSource_setAge(-3);
   h->IronSource_setAge(400);
   EXPECT_EQ(h->stored_age(), 34);
+
+  // Told the age once, the SDK does not ask for the gate in a later run, even when set to ask.
+  settings asking = base;
+  asking.age_gate = true;
+  auto next_run = make(asking);
+  queue.take_all();
+  next_run->IronSource_Init(std::string(engine::services::build_settings::IRONSOURCE_APP_KEY_ANDROID), 0);
+  std::vector<std::string> actions;
+  for (const auto& r : queue.take_all()) actions.push_back(r.get_string("action"));
+  EXPECT_EQ(actions, (std::vector<std::string>{"consent_get"}));
 }
 
 TEST_F(Host, AnalyticsLinesAndRotation) {

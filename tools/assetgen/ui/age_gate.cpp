@@ -24,17 +24,18 @@ void generate_age_gate_images(output& out) {
     out.save_sprite(c, dir + "spr_age_grey_mask.png", "spr_age_grey_mask", 0.5, 0.5);
   }
   {
-    canvas c(320, 440);
+    // Wide enough that Cancel and OK, drawn 130 pixels either side of the centre, sit inside the strip.
+    canvas c(340, 440);
     cairo_t* cr = c.cr();
-    rounded_rect(cr, 5, 5, 310, 430, 30);
+    rounded_rect(cr, 5, 5, 330, 430, 30);
     fill_outlined(cr, hex(0x3fa9ff), hex(0x1d6fb3), 6);
     // The white window the rows scroll in: y + 15 +- 90 around the frame centre (220).
-    rounded_rect(cr, 40, 220 + 15 - 100, 240, 200, 18);
+    rounded_rect(cr, 50, 220 + 15 - 100, 240, 200, 18);
     fill_outlined(cr, {1, 1, 1}, hex(0x1d6fb3), 4);
     // The button strip at the bottom.
-    rounded_rect(cr, 30, 220 + 155 - 32, 260, 64, 20);
+    rounded_rect(cr, 15, 220 + 155 - 32, 310, 64, 20);
     fill_outlined(cr, {1, 1, 1}, hex(0x1d6fb3), 4);
-    out.save_sprite(c, dir + "spr_age_window.png", "spr_age_window", 160, 220);
+    out.save_sprite(c, dir + "spr_age_window.png", "spr_age_window", 170, 220);
   }
   {
     canvas c(180, 100);
