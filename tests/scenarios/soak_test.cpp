@@ -1,12 +1,17 @@
 // A soak under random multi-touch: up to five fingers tapping and dragging, and the Back key, across every
-// scene the taps reach, with a fixed seed. Nothing may crash (the test build runs under the sanitizers) and the
-// numbers of entities and images must stay bounded.
+// scene the taps reach, with a fixed seed. Nothing may crash (the test build runs under the sanitizers, whose
+// first report ends the process), every frame must run, the taps must reach a stage, and back in the menu at the
+// end the game must hold what the menu held before the touches: entities, images and render targets.
 // CZ_SOAK_FRAMES sets the length (the long run: CZ_SOAK_FRAMES=100000 build-test/tests/test_scenarios
 // --gtest_filter='Soak*'); the suite runs a short one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <set>
+#include <string>
 
 #include "game/shell/image_cache.hpp"
 #include "game/shell/scene_flow.hpp"
