@@ -2,6 +2,7 @@
 // (pixman underneath), in one run, single-threaded, plus a memory copy of the target as the bandwidth floor.
 // After the runs a table prints cairo time / our time per operation; the last line is
 //   min_ratio_vs_cairo=R rotated_ratio_vs_cairo=Q synthetic_frame_ms=T
+// with "not measured" in place of a figure whose benches a --benchmark_filter left out.
 // Images are straight RGBA8 for us and premultiplied ARGB32 for cairo, converted once outside the timing.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -364,6 +366,14 @@ class collecting_reporter : public benchmark::ConsoleReporter {
   }
 };
 
+// Two decimals, or "not measured".
+std::string figure(const std::optional<double>& v) {
+  if (!v) return "not measured";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", *v);
+  return buf;
+}
+
 }  // namespace
 
 // The machine and build the figures belong to.
@@ -395,27 +405,27 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&rep);
   const char* ops[] = {"untransformed", "scaled_rotated", "stretch", "scale2", "fill50", "target_copy",
                        "rig_quads", "frame"};
-  double min_ratio = 1e9, rotated = 0, frame_ms = 0;
+  // A figure whose benches a filter left out is "not measured", never a number that reads like a result.
+  std::optional<double> min_ratio, rotated, frame_ms;
   std::printf("\n%-16s %10s %10s %8s\n", "operation", "ours ms", "cairo ms", "ratio");
   for (const char* op : ops) {
     const std::string o = std::string("ours_") + op, c = std::string("cairo_") + op;
     if (!rep.ms.count(o) || !rep.ms.count(c)) continue;
     const double ratio = rep.ms[c] / rep.ms[o];
     std::printf("%-16s %10.3f %10.3f %8.2f\n", op, rep.ms[o], rep.ms[c], ratio);
-    min_ratio = std::min(min_ratio, ratio);
+    min_ratio = std::min(min_ratio.value_or(ratio), ratio);
     if (std::string(op) == "rig_quads") {
       rotated = ratio;
       std::printf("%-16s %.0f Mpix/s covered (ours)\n", "", 30 * 200 * 200 / (rep.ms[o] * 1e3));
     }
-    if (std::string(op) == "frame") frame_ms = rep.ms[o];
   }
+  if (rep.ms.count("ours_frame")) frame_ms = rep.ms["ours_frame"];
   if (rep.ms.count("memcpy_floor"))
     std::printf("%-16s %10.3f ms for one 1920x1080 RGBA8 copy (bandwidth floor)\n", "memcpy", rep.ms["memcpy_floor"]);
   if (rep.ms.count("ours_png_save_400"))
     std::printf("%-16s %10.3f ms to save a 400x400 part as PNG\n", "png", rep.ms["ours_png_save_400"]);
-  if (min_ratio > 1e8) min_ratio = 0;
-  std::printf("min_ratio_vs_cairo=%.2f rotated_ratio_vs_cairo=%.2f synthetic_frame_ms=%.2f\n", min_ratio, rotated,
-              frame_ms);
+  std::printf("min_ratio_vs_cairo=%s rotated_ratio_vs_cairo=%s synthetic_frame_ms=%s\n", figure(min_ratio).c_str(),
+              figure(rotated).c_str(), figure(frame_ms).c_str());
   benchmark::Shutdown();
   return 0;
 }

@@ -15,12 +15,20 @@ done
 grep -qx 'Exec=crayonzoo' "$prefix/share/applications/crayonzoo.desktop"
 grep -qx 'Icon=crayonzoo' "$prefix/share/applications/crayonzoo.desktop"
 
-# Run from elsewhere, so nothing is found through the current folder.
-log="$2/installed-run.log"
-(cd / && ASAN_OPTIONS=detect_leaks=0 "$prefix/bin/crayonzoo" --headless --frames 240 --window 640x360 \
-   --data-dir "$2/installed-data" --seed 7) >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
-if grep -E 'no asset tree|CANT FIND FILE|sprite load error|no pack source' "$log" >&2; then
-  exit 1
-fi
-grep -q 'scene: ' "$log" || { echo "the installed game reached no scene:" >&2; cat "$log" >&2; exit 1; }
+# Run from elsewhere, so nothing is found through the current folder: the phone's start (the logo and its sound)
+# and the desktop kind's (straight to the menu and its music). Verbose, because a sound the game cannot find is a
+# debug line.
+for kind in android desktop; do
+  log="$2/installed-run-$kind.log"
+  (cd / && ASAN_OPTIONS=detect_leaks=0 "$prefix/bin/crayonzoo" --headless --frames 300 --window 640x360 \
+     --data-dir "$2/installed-data-$kind" --seed 7 --system "$kind" --verbose) >"$log" 2>&1 ||
+    { cat "$log" >&2; exit 1; }
+  if grep -E 'no asset tree|CANT FIND FILE|CANT CREATE STREAM|no sound asset named|sprite load error|no pack source' \
+       "$log" >&2; then
+    echo "($kind start, whole log in $log)" >&2
+    exit 1
+  fi
+  grep -q 'scene: ' "$log" || { echo "the installed game reached no scene:" >&2; cat "$log" >&2; exit 1; }
+done
+grep -q 'scene: rm_menu' "$2/installed-run-desktop.log" || { echo "the desktop start reached no menu" >&2; exit 1; }
 echo "installed and started from $prefix"

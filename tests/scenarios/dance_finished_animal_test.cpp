@@ -1,8 +1,9 @@
 // A painted bear opened in its dance from the menu's play choice: the colouring scene builds the finished animal
 // from the saved paint and makes the dance buttons; they slide in, the middle dance starts by itself with its
 // sound, the next-animal picture fades in, and the dance ends back in the idle loop. Frames of the dance are
-// written to $CZ_TEST_TMP/dance-scenario/ to look at; the child's colours must be on the moving animal. The
-// finale's frames go to $CZ_TEST_TMP/dance-finale/.
+// written to $CZ_TEST_TMP/dance-scenario/ to look at; the child's colours must be on the moving animal. With
+// every animal painted the dance ends in the finale's burst, drawn over the stage and then the menu; its frames
+// go to $CZ_TEST_TMP/dance-finale/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,6 +50,15 @@ int pixels_near(const engine::gfx::pixmap& p, rgba8 c, int tolerance) {
       n += std::abs(q.r - c.r) <= tolerance && std::abs(q.g - c.g) <= tolerance && std::abs(q.b - c.b) <= tolerance;
     }
   return n;
+}
+
+// The finale's burst colour and the middle of the frame it covers (half the frame's width and height).
+const rgba8 BURST_GOLD{0xFF, 0xD5, 0x4A, 255};
+engine::gfx::pixmap centre_of(const engine::gfx::pixmap& p) {
+  engine::gfx::pixmap out(p.w / 2, p.h / 2);
+  for (int y = 0; y < out.h; ++y)
+    for (int x = 0; x < out.w; ++x) out.set(x, y, p.at(x + p.w / 4, y + p.h / 4));
+  return out;
 }
 
 TEST(DanceScenario, APaintedBearDancesInItsOwnColoursAndTheLionIsOfferedNext) {
@@ -107,32 +117,6 @@ TEST(DanceScenario, APaintedBearDancesInItsOwnColoursAndTheLionIsOfferedNext) {
   EXPECT_GE(bear.timer[0], 1) << "the prompt timer runs again";
 }
 
-// The closing burst over the finished animal, then the menu: frames written beside the dance's.
-TEST(DanceScenario, TheFinaleBurstsOverTheStageAndTheMenuFollows) {
-  test_support::harness_options o;
-  o.name = "dance-finale-data";
-  test_support::game_harness h(o);
-  paint_bear(h.data);
-  const fs::path shots = test_support::scratch_dir("dance-finale");
-  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 3000));
-  h.g().coloring_animal = "bear";
-  h.g().source_from_coloring_frame = "play_dance";
-  game::room_goto_ext(h.w, "rm_quennet", 0, true);
-  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 300));
-  h.frames(30);
-  auto burst = h.w.instance_create<game::obj_win_end>(0, 0);
-  ASSERT_TRUE(burst && burst->image.rig);
-  for (int k = 0; k < 4; ++k) {
-    h.frames(k == 0 ? 10 : 25);
-    engine::gfx::png_save((shots / ("finale_" + std::to_string(k) + ".png")).string(), h.gfx.window_frame());
-  }
-  EXPECT_TRUE(burst->ps);
-  ASSERT_TRUE(h.until([&] { return !burst; }, 300));
-  EXPECT_EQ(h.w.room(), "rm_menu");
-  h.frames(30);
-  engine::gfx::png_save((shots / "menu_after.png").string(), h.gfx.window_frame());
-}
-
 // The first time every animal is painted, the finale follows the end of the first dance and leads to the menu.
 TEST(DanceScenario, WithEveryAnimalPaintedTheFirstDanceEndsInTheFinale) {
   test_support::harness_options o;
@@ -156,8 +140,33 @@ TEST(DanceScenario, WithEveryAnimalPaintedTheFirstDanceEndsInTheFinale) {
   ASSERT_TRUE(h.until([&] { return bear->image.rig->animation_name() == "final_action_2"; }, 200));
   ASSERT_TRUE(h.until([&] { return h.w.count<game::obj_win_end>() > 0; }, 600));
   EXPECT_EQ(bear->image.rig->animation_name(), "final_idle") << "the dance had ended";
+  // The burst is drawn: its gold star grows over the middle of the stage within half a second.
+  const fs::path shots = test_support::scratch_dir("dance-finale");
+  const engine::gfx::pixmap before = h.gfx.window_frame();
+  auto burst = h.w.first<game::obj_win_end>();
+  ASSERT_TRUE(burst && burst->image.rig) << "the finale's picture loaded";
+  h.frames(25);
+  const engine::gfx::pixmap during = h.gfx.window_frame();
+  engine::gfx::png_save((shots / "finale_stage.png").string(), during);
+  const int gold_before = pixels_near(centre_of(before), BURST_GOLD, 12);
+  const int gold_during = pixels_near(centre_of(during), BURST_GOLD, 12);
+  std::printf("finale: %d gold pixels in the middle before the burst, %d with it\n", gold_before, gold_during);
+  EXPECT_GT(gold_during, gold_before + 40000) << "the burst over the stage; see " << shots;
   ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 300));
+  EXPECT_TRUE(burst && burst->ps) << "it started the return to the menu";
   EXPECT_EQ(h.w.count<game::obj_win_end>(), 1) << "playing on over the menu";
+  h.frames(2);
+  engine::gfx::png_save((shots / "finale_menu.png").string(), h.gfx.window_frame());
+  const int gold_menu = pixels_near(centre_of(h.gfx.window_frame()), BURST_GOLD, 12);
+  std::printf("finale: %d gold pixels in the middle over the menu\n", gold_menu);
+  EXPECT_GT(gold_menu, 40000) << "and drawn over the menu";
+  // It goes when its picture has played, and the menu shows without it.
+  ASSERT_TRUE(h.until([&] { return h.w.count<game::obj_win_end>() == 0; }, 300)) << "the burst ends";
+  h.frames(10);
+  engine::gfx::png_save((shots / "menu_after.png").string(), h.gfx.window_frame());
+  const int gold_after = pixels_near(centre_of(h.gfx.window_frame()), BURST_GOLD, 12);
+  std::printf("finale: %d gold pixels in the middle of the menu after it\n", gold_after);
+  EXPECT_LT(gold_after, gold_before + 2000) << "nothing left over";
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The game killed (SIGKILL) at random moments while a child colours the bear, and started again on the same
 // data folder each time. After every kill, every file of the folder must read back whole: the four stores
-// decode, every PNG decodes, the placement ini reads back exactly as written, no file seen before has gone
-// missing, and no temporary is left that a later write would not sweep. A last run without a kill must start,
-// play the whole script and end normally.
+// (which the first start must have written) decode, every PNG decodes, the placement ini reads back exactly as
+// written, no file seen before has gone missing, and no temporary is left that a later write would not sweep.
+// A last run without a kill must start, play the whole script and end normally.
 // The build's own crayonzoo runs headless (CZ_BINARY_DIR/crayonzoo). CZ_KILL_ROUNDS sets the number of kills
 // (scripts/kill-test 200 for the long run; the suite runs 10); CZ_KILL_SEED changes the fixed seed.
 #include <gtest/gtest.h>
@@ -103,6 +103,12 @@ pid_t start_game(const fs::path& data, long frames, const fs::path& log) {
   return pid;
 }
 
+bool all_stores_exist(const fs::path& data) {
+  for (const char* st : STORES)
+    if (!fs::exists(data / st)) return false;
+  return true;
+}
+
 // A temporary of storage's atomic writes: ".NAME.tmp-PID-N" beside NAME. The next write of NAME removes it
 // once its writer is gone, so one per file may be left by a kill, never more.
 bool storage_temporary(const std::string& name, std::string& target) {
@@ -185,6 +191,10 @@ TEST(RestartScenario, KilledAtRandomWhileColouringEveryFileReadsBackWhole) {
     const pid_t pid = start_game(data, -1, log);
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // The first kill waits for the stores the boot writes, so that every later round checks stores that exist
+    // (a game that never writes them fails here instead of passing every round).
+    for (int waited = 0; round == 1 && !all_stores_exist(data) && waited < 60000; waited += 50)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -192,6 +202,9 @@ TEST(RestartScenario, KilledAtRandomWhileColouringEveryFileReadsBackWhole) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "round " << round << ": the game ended before the kill at " << ms << " ms; see " << log;
     checker.check(data, round);
+    if (round == 1) {
+      for (const char* st : STORES) EXPECT_TRUE(fs::exists(data / st)) << "the boot wrote no " << st;
+    }
     if (::testing::Test::HasFailure()) FAIL() << "round " << round << " (kill after " << ms << " ms)";
   }
 
@@ -201,6 +214,7 @@ TEST(RestartScenario, KilledAtRandomWhileColouringEveryFileReadsBackWhole) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run after the kills failed; see " << log;
   checker.check(data, static_cast<int>(rounds) + 1);
+  for (const char* st : STORES) EXPECT_TRUE(fs::exists(data / st)) << st << " after the whole run";
   int saved_parts = 0;
   for (const auto& e : fs::directory_iterator(data / "images" / "bear"))
     saved_parts += e.path().filename().string().rfind("preview_", 0) == 0;

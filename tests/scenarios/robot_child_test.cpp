@@ -599,7 +599,7 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
     const auto lines = h.log_lines(fault);
     EXPECT_TRUE(lines.empty()) << lines.size() << " lines, the first: " << lines.front();
   }
-  EXPECT_FALSE(h.logged("runtime error")) << "UBSan";
+  // A sanitizer report never reaches the log: it ends the process, and so this test (sanitizer_stop_test).
 
   // Scenes: menu and stage by turns, every change through the release scene, nothing else reached.
   const auto scenes = h.scenes();

@@ -30,6 +30,12 @@ int rig_gfx_host::load_image(const std::string& path) {
   return id;
 }
 
+size_t rig_gfx_host::pages_loaded() const {
+  size_t n = 0;
+  for (const auto& [path, id] : pages_) n += r_.image_exists(id);
+  return n;
+}
+
 bool rig_gfx_host::image_size(int image, int& width, int& height) const {
   const gfx::image* im = r_.image_get(image);
   if (!im || im->frames.empty()) return false;

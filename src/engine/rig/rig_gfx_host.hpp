@@ -22,6 +22,8 @@ class rig_gfx_host : public rig_host {
   void draw_triangles(int image, std::span<const rig_vertex> vertices, std::span<const uint32_t> indices,
                       rig_blend blend) override;
   gfx::renderer& renderer() { return r_; }
+  // Page images alive in the renderer (each stays for the host's life unless someone deletes it).
+  size_t pages_loaded() const;
 
  private:
   gfx::renderer& r_;

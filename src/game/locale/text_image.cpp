@@ -26,8 +26,6 @@ int to_image(const engine::context& ctx, const text_pixels& p) {
 
 }  // namespace
 
-int _text_to_sprite(const engine::context&, std::string_view) { return -1; }
-
 int _text_to_sprite(const engine::context& ctx, std::string_view text, int size, int style, int max_width) {
   if (!renderers_ready(ctx)) return -1;
   return to_image(ctx, render_text_pixels(*ctx.text, text, size, style, max_width));

@@ -51,8 +51,8 @@ struct fit_result {
 fit_result fit_text(const std::function<text_pixels(int size)>& render, int size, int max_width, int max_height);
 
 // `_text_to_sprite(text, size, style, max_width)`: a new image of the text, origin on its ink's centre.
-// -1 when called with the text alone, when the context lacks a renderer, or for a text with no box.
-int _text_to_sprite(const engine::context& ctx, std::string_view text);
+// -1 when the context lacks a renderer, or for a text with no box. The size has no default: a call with the
+// text alone does not compile, so it can make nothing.
 int _text_to_sprite(const engine::context& ctx, std::string_view text, int size, int style = 0, int max_width = 0);
 
 // `ums_resize(size, text, style, max_width, max_height)`: the text at the largest size (from `size` down in

@@ -31,14 +31,22 @@ TEST(Sha256, PublishedVectorsAndPaddingEdges) {
       {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(hex(engine::sha256::of(c.message)), c.want) << c.message.size();
+  for (const auto& c : cases) {
+    EXPECT_EQ(hex(engine::sha256::of(c.message)), c.want) << c.message.size();
+    EXPECT_EQ(engine::sha256::hex_of(c.message), c.want) << c.message.size() << ", the library's own hex";
+  }
 }
 
 TEST(Sha256, IncrementalEqualsWhole) {
-  const std::string msg(1000, 'z');
-  engine::sha256 s;
-  for (size_t at = 0; at < msg.size(); at += 37) s.update(std::string_view(msg).substr(at, 37));
-  EXPECT_EQ(s.finish(), engine::sha256::of(msg));
+  std::string msg;
+  for (int i = 0; i < 1000; ++i) msg += static_cast<char>(i * 7 + 3);
+  const auto whole = engine::sha256::of(msg);
+  // Chunk sizes around the 64-byte block edge catch buffering mistakes.
+  for (size_t chunk : {1u, 3u, 37u, 55u, 56u, 63u, 64u, 65u, 127u, 999u}) {
+    engine::sha256 s;
+    for (size_t at = 0; at < msg.size(); at += chunk) s.update(std::string_view(msg).substr(at, chunk));
+    EXPECT_EQ(s.finish(), whole) << "chunk " << chunk;
+  }
 }
 
 TEST(HmacSha256, PublishedVectors) {

@@ -1,21 +1,24 @@
-// Dot lists from the committed table: fresh lists with every flag off, empty for what is not a part's first slot.
+// Dot lists from the committed table: a part's known dots in order, fresh lists with every flag off, empty for
+// what is not a part's first slot.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "game/canvas/obj_vemba_animal.hpp"
-#include "game/canvas/trackdots_table.hpp"
 
 namespace {
 
 TEST(TrackdotsLists, BearTailInTableOrder) {
+  // The bear's tail as the generator traced it from the tail's picture: ten dots round the outline, clockwise
+  // from the top, in canvas pixels (x, y).
+  const std::vector<std::pair<int, int>> want = {{42, 3},  {69, 8},  {89, 27}, {93, 54}, {80, 78},
+                                                 {55, 90}, {28, 85}, {8, 66},  {4, 39},  {17, 15}};
   const game::trace_dot_list dots = game::get_trackdots("bear", "tail");
-  const game::trackdots_entry* entry = nullptr;
-  for (const auto& e : game::trackdots_table())
-    if (e.animal == "bear" && e.slot == "tail") entry = &e;
-  ASSERT_NE(entry, nullptr);
-  ASSERT_EQ(dots.size() * 2, entry->points.size());
+  ASSERT_EQ(dots.size(), want.size());
   for (size_t i = 0; i < dots.size(); ++i) {
-    EXPECT_EQ(dots[i].x, entry->points[2 * i]);
-    EXPECT_EQ(dots[i].y, entry->points[2 * i + 1]);
+    EXPECT_EQ(dots[i].x, want[i].first) << "dot " << i;
+    EXPECT_EQ(dots[i].y, want[i].second) << "dot " << i;
     EXPECT_FALSE(dots[i].painted);
   }
 }

@@ -197,10 +197,13 @@ struct renderers {
   }
 };
 
-TEST(TextImage, SpriteOfTheTextAloneIsNone) {
-  renderers r;
-  EXPECT_EQ(game::_text_to_sprite(r.ctx, "Yes"), -1);
-}
+// A text image needs its size: with the text alone there is no call to make.
+template <class Ctx>
+concept makes_text_image_from_text_alone = requires(const Ctx& c) { game::_text_to_sprite(c, "Yes"); };
+template <class Ctx>
+concept makes_text_image_with_size = requires(const Ctx& c) { game::_text_to_sprite(c, "Yes", 28); };
+static_assert(!makes_text_image_from_text_alone<engine::context>);
+static_assert(makes_text_image_with_size<engine::context>);
 
 TEST(TextImage, SpriteHasTheRenderersSizeAndAnInkCentredOrigin) {
   renderers r;

@@ -1,6 +1,8 @@
 // The committed trace-dot table: one entry per part, dots on the part's outline inside its picture, spaced
 // mostly 24-30 px; and it is what the generator makes from the pictures today (regenerated and compared), with
 // the generator's output the same from run to run.
+#include <sys/wait.h>
+
 #include <cstdlib>
 
 #include "animals_support.hpp"
@@ -84,15 +86,20 @@ TEST(AnimalTrackdots, DotsFollowTheOutlineInsideThePicture) {
   EXPECT_GE(good * 100, gaps * 85);
 }
 
-// Runs the generator (the animal family only) into a scratch folder; false when the program is not built.
-bool generate(const fs::path& dir, const fs::path& table) {
-  const fs::path exe = fs::path(CZ_BINARY_DIR) / "tools/assetgen/assetgen";
-  if (!fs::exists(exe)) return false;
+// The generator program of this build.
+fs::path generator() { return fs::path(CZ_BINARY_DIR) / "tools/assetgen/assetgen"; }
+
+// Runs the generator (the animal family only) into a scratch folder; its exit status (0 when it succeeded, -1
+// when it did not exit by itself).
+int generate(const fs::path& dir, const fs::path& table) {
   fs::remove_all(dir);
-  const std::string cmd = "CZ_TRACKDOTS_SOURCE='" + table.string() + "' '" + exe.string() + "' --out '" +
+  fs::remove(table);  // a table left by an earlier run must not stand in for this one's
+  const fs::path log = dir.string() + ".log";
+  const std::string cmd = "CZ_TRACKDOTS_SOURCE='" + table.string() + "' '" + generator().string() + "' --out '" +
                           (dir / "assets").string() + "' --packs '" + (dir / "packs").string() +
-                          "' --only animals > /dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
+                          "' --only animals > '" + log.string() + "' 2>&1";
+  const int status = std::system(cmd.c_str());
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 fs::path scratch() {
@@ -102,8 +109,11 @@ fs::path scratch() {
 
 TEST(AnimalTrackdots, CommittedTableMatchesAFreshGenerationAndRunsAreIdentical) {
   const fs::path a = scratch() / "a", b = scratch() / "b";
-  if (!generate(a, scratch() / "table_a.cpp")) GTEST_SKIP() << "assetgen not built";
-  ASSERT_TRUE(generate(b, scratch() / "table_b.cpp"));
+  // Only a generator that is not built skips; one that fails is a failure.
+  if (!fs::exists(generator())) GTEST_SKIP() << generator() << " is not built";
+  fs::create_directories(scratch());
+  ASSERT_EQ(generate(a, scratch() / "table_a.cpp"), 0) << "assetgen failed; its output: " << a.string() << ".log";
+  ASSERT_EQ(generate(b, scratch() / "table_b.cpp"), 0) << "assetgen failed; its output: " << b.string() << ".log";
   EXPECT_EQ(read_text(scratch() / "table_a.cpp"), committed())
       << "regenerate src/game/canvas/trackdots_table.cpp: CZ_TRACKDOTS_SOURCE=... assetgen --only animals";
   EXPECT_EQ(read_text(scratch() / "table_a.cpp"), read_text(scratch() / "table_b.cpp"));
