@@ -60,17 +60,18 @@ engine::gfx::rgba8 frame_pixel(stage& s, double wx, double wy) {
   return px->at(i, j);
 }
 
-// Is a trace dot (a grey ring with a light middle, 6.5 canvas pixels across the ring's outside) drawn centred
-// on this world point of the last frame?
-bool dot_drawn_at(stage& s, double wx, double wy) {
-  const double r = 4.75 * s.canvas()->scale_end;  // the middle of the ring, in world units
-  auto dark = [](engine::gfx::rgba8 p) { return p.r + p.g + p.b < 3 * 170; };
-  int ring = 0;
-  for (int k = 0; k < 8; ++k) {
-    const double a = k * M_PI / 4;
-    ring += dark(frame_pixel(s, wx + r * std::cos(a), wy + r * std::sin(a)));
-  }
-  return ring >= 7 && !dark(frame_pixel(s, wx, wy));
+// Is any pixel of the last frame within `radius` of a world point as dark as a trace dot's ring? Nothing else
+// on and around the white part is (the background and the shadow are light).
+bool dark_within(stage& s, double wx, double wy, double radius) {
+  const auto& v = s.h.w.view();
+  const double step = v.w / v.display_w;
+  for (double dy = -radius; dy <= radius; dy += step)
+    for (double dx = -radius; dx <= radius; dx += step) {
+      if (dx * dx + dy * dy > radius * radius) continue;
+      const engine::gfx::rgba8 p = frame_pixel(s, wx + dx, wy + dy);
+      if (p.r + p.g + p.b < 3 * 150) return true;
+    }
+  return false;
 }
 
 struct trace_case {
@@ -78,6 +79,7 @@ struct trace_case {
   int part;
   double angle;
 };
+void PrintTo(const trace_case& c, std::ostream* os) { *os << c.animal << " part " << c.part; }
 
 class PromptTrace : public ::testing::TestWithParam<trace_case> {};
 
@@ -130,11 +132,20 @@ TEST_P(PromptTrace, AfterFiveIdleSecondsTheHandTracesEveryDotInOrderOnePerFrameO
   EXPECT_EQ(s.h.w.count<animal_prompt>(), 0);
   EXPECT_GE(c->timer[0], IDLE_FRAMES - 1);
 
-  // The frame now on screen (no hand over it) shows a dot centred on each point the hand visited. A dot outside
-  // the silhouette, or under a control, is not shown, so most rather than all.
-  int drawn = 0;
-  for (const auto& v : visited) drawn += dot_drawn_at(s, v.first, v.second);
-  EXPECT_GE(drawn, static_cast<int>(dots.size() * 3 / 4)) << drawn << " of " << dots.size();
+  // The frame now on screen (no hand over it) shows a dot at each point the hand visited, and none halfway
+  // between two. The dot image is 6.5 canvas pixels in radius with its ring from 3; half of it lies outside the
+  // silhouette and is clipped, and a dot can be clipped whole or lie under a control, so most rather than all.
+  const double dot_r = 6.5 * c->scale_end, gap_r = 3 * c->scale_end;
+  int drawn = 0, clear = 0;
+  for (size_t k = 0; k < visited.size(); ++k) {
+    const auto& a = visited[k];
+    const auto& b = visited[(k + 1) % visited.size()];
+    drawn += dark_within(s, a.first, a.second, dot_r + 1);
+    clear += !dark_within(s, (a.first + b.first) / 2, (a.second + b.second) / 2, gap_r);
+  }
+  const int most = static_cast<int>(dots.size() * 3 / 4);
+  EXPECT_GE(drawn, most) << drawn << " of " << dots.size() << " visited points on a drawn dot";
+  EXPECT_GE(clear, most) << clear << " of " << dots.size() << " midpoints clear of dots";
 }
 
 INSTANTIATE_TEST_SUITE_P(UprightAndTurned, PromptTrace,
