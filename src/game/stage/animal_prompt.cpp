@@ -59,9 +59,11 @@ void animal_prompt::dot_to_screen(double dx, double dy, double& sx, double& sy) 
   sy = y0 + s * (px - x0) + c * (py - y0);
 }
 
-void animal_prompt::start(const char* animation, bool loop) {
-  if (!set_rig_animation(*this, animation, loop))
-    engine::log_warn(engine::str("prompt hand: its rig has no animation \"", animation, "\""));
+bool animal_prompt::start(const char* animation, bool loop) {
+  if (set_rig_animation(*this, animation, loop)) return true;
+  engine::log_warn(engine::str("prompt hand: its rig has no animation \"", animation, "\"; the hand goes"));
+  finish();
+  return false;
 }
 
 void animal_prompt::set_up() {
@@ -77,12 +79,6 @@ void animal_prompt::set_up() {
     // Hidden and inert until a touch ends it.
     engine::log_warn(engine::str("prompt hand: unknown mode \"", mode, "\""));
   if (!shown) return;
-  if (!image.rig) {
-    // Without its picture there is nothing to show and no animation end to wait for.
-    engine::log_warn("prompt hand: no rig to show; the hand is skipped");
-    finish();
-    return;
-  }
   visible = true;
   configured = true;
 }
@@ -96,8 +92,7 @@ bool animal_prompt::set_up_drag() {
     scale_end_ = c->scale_end;
   }
   if (!dot_list.empty()) dot_to_screen(dot_list.front().x, dot_list.front().y, x, y);
-  start(PROMPT_TRACE_START, false);
-  return true;
+  return start(PROMPT_TRACE_START, false);
 }
 
 bool animal_prompt::set_up_tap_next() {
@@ -108,8 +103,7 @@ bool animal_prompt::set_up_tap_next() {
   }
   x = next->x;
   y = next->y;
-  start(PROMPT_TAP, false);
-  return true;
+  return start(PROMPT_TAP, false);
 }
 
 bool animal_prompt::set_up_tap_dance() {
@@ -130,8 +124,7 @@ bool animal_prompt::set_up_tap_dance() {
   const auto& pick = buttons[static_cast<size_t>(wd.rng().irandom(static_cast<long>(buttons.size()) - 1))];
   x = pick->x;
   y = pick->y;
-  start(PROMPT_TAP, false);
-  return true;
+  return start(PROMPT_TAP, false);
 }
 
 void animal_prompt::on_step() {

@@ -52,7 +52,8 @@ class animal_prompt : public mtObj {
   bool set_up_drag();
   bool set_up_tap_next();
   bool set_up_tap_dance();
-  void start(const char* animation, bool loop);
+  // False when the rig lacks the animation: the hand then goes, as it would have no animation end to wait for.
+  bool start(const char* animation, bool loop);
   // The hand goes: the canvas's prompt timer starts again (on_destroy) and the hand is removed.
   void finish();
   double scale_end_ = 1;  // the part's zoom, taken from the canvas at set-up
