@@ -8,6 +8,7 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/canvas/obj_vemba_controller.hpp"
 #include "game/shell/image_cache.hpp"
+#include "game/stage/animal_prompt.hpp"
 #include "game/stage/animation_tables.hpp"
 #include "game/stage/dance.hpp"
 #include "game/stage/part_buttons.hpp"
@@ -303,14 +304,14 @@ void obj_vemba_animal::on_timer(int n) {
     timer[0] = wd.seconds_to_frames(5);
     return;
   }
-  // The prompt hand comes with the finale's helpers; until then its creation is only reported.
+  // The hand arms this timer again when it goes; one hand at a time.
+  if (wd.count<animal_prompt>() > 0) return;
   if (mode == 0) {
     auto next = wd.first<obj_btn_next>();
     const bool open = next && !next->locked;
-    engine::log_info(engine::str("canvas: prompt hand \"", open ? "tap_next" : "drag", "\" at ", scppx, ", ", scppy,
-                                 " (not in this build)"));
+    create_animal_prompt(*this, open ? "tap_next" : "drag");
   } else if (mode == 3) {
-    engine::log_info("canvas: prompt hand \"tap_dance\" (not in this build)");
+    create_animal_prompt(*this, "tap_dance");
   }
 }
 

@@ -1,5 +1,6 @@
 // The canvas's zoom and pan: frame counts of the paths, where the part lands, and the touch-to-canvas mapping.
 #include "stage_fixture.hpp"
+#include "game/stage/animal_prompt.hpp"
 
 namespace stage_test {
 namespace {
@@ -111,21 +112,36 @@ TEST(CanvasMotion, NothingPaintedAndNoPromptWhileMoving) {
   }
   EXPECT_TRUE(c->arr_pbu.empty());
   s.up();
-  const size_t lines = s.h.log.size();
+  ASSERT_TRUE(c->prompt_active);
   c->timer[0] = 1;
   s.h.frames(1);
-  for (size_t i = lines; i < s.h.log.size(); ++i) EXPECT_EQ(s.h.log[i].find("prompt hand"), std::string::npos);
+  ASSERT_EQ(c->mode, 1);
+  EXPECT_EQ(s.h.w.count<game::animal_prompt>(), 0);
 }
 
-TEST(CanvasMotion, PromptTimerAsksForTheHandWhilePainting) {
+TEST(CanvasMotion, PromptTimerMakesTheHandWhilePaintingAndOnlyOne) {
   stage s("seal", "canvas_prompt");
   obj_vemba_animal* c = s.canvas();
   c->timer[0] = 1;
   s.h.frames(1);
-  EXPECT_TRUE(s.h.logged("prompt hand \"drag\""));
+  auto hand = s.h.w.first<game::animal_prompt>();
+  ASSERT_TRUE(hand);
+  EXPECT_EQ(hand->mode, "drag") << "the next button is still locked";
+  EXPECT_DOUBLE_EQ(hand->x, c->scppx);
+  EXPECT_DOUBLE_EQ(hand->y, c->scppy);
+  EXPECT_DOUBLE_EQ(hand->depth, -10000);
+  EXPECT_FALSE(hand->visible) << "hidden until its set-up a frame later";
+  // A timer armed again meanwhile (a release) finds the hand there and makes no second one.
+  c->timer[0] = 1;
+  s.h.frames(1);
+  EXPECT_EQ(s.h.w.count<game::animal_prompt>(), 1);
+  hand->instance_destroy();
+  EXPECT_EQ(c->timer[0], s.h.w.seconds_to_frames(5)) << "a hand that goes arms the timer again";
+
   c->prompt_active = false;
   c->timer[0] = 1;
   s.h.frames(1);
+  EXPECT_EQ(s.h.w.count<game::animal_prompt>(), 0);
   EXPECT_EQ(c->timer[0], s.h.w.seconds_to_frames(5)) << "re-armed for 5 seconds";
 }
 

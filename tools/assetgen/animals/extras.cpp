@@ -6,6 +6,7 @@
 //   misc/builtin/skeleton_fake.json (+ .atlas, page skeleton_fake.png)
 // The logo: misc/spr_logo.png, a horizontal strip of frames, described by misc/spr_logo.json in the same form
 // as the interface's sprite index ({"file","frames","frame_w","frame_h","xorig","yorig"}) plus "image_speed".
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -52,23 +53,135 @@ bool write_rig(const fs::path& dir, const std::string& name, const built_animal&
 double ease(double u) { return u <= 0 ? 0 : u >= 1 ? 1 : u * u * (3 - 2 * u); }
 
 // --- prompt hand ------------------------------------------------------------------------------------------------
-// The fingertip is the rig's origin, so the hand points exactly where the prompt entity stands.
+// A friendly cartoon hand: the index finger points up and a little to the left out of a soft fist, the thumb
+// folded across it, a blue sleeve below. The fingertip is the rig's origin, so the hand points exactly where
+// the prompt entity stands, and the body of the hand hangs below and to the right of the point, clear of it.
+// The whole hand is one image drawn here (the animal shape set has no fingers); a stand-in piece of the same
+// size gives it its place in the rig, and the drawing then replaces the stand-in's pixels.
+constexpr double HAND_TILT = -24;  // degrees, turned counter-clockwise on screen from straight up
+constexpr std::uint32_t HAND_SKIN = 0xFFD2AE;
+constexpr std::uint32_t HAND_SLEEVE = 0x5FA8F5;
+
+void hand_rrect(cairo_t* cr, double cx, double cy, double w, double h, double r) {
+  r = std::min({r, w / 2, h / 2});
+  const double x = cx - w / 2, y = cy - h / 2;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, PI / 2, PI);
+  cairo_arc(cr, x + r, y + r, r, PI, 3 * PI / 2);
+  cairo_close_path(cr);
+}
+
+// Outline first at twice its width, then the fill: neighbouring pieces meet along one dark edge.
+void hand_fill(cairo_t* cr, common::rgba fill, double outline = 4) {
+  common::set_source(cr, common::shade(fill, -0.58));
+  cairo_set_line_width(cr, outline * 2);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_stroke_preserve(cr);
+  common::set_source(cr, fill);
+  cairo_fill(cr);
+}
+
+void hand_line(cairo_t* cr, common::rgba c, double width) {
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  common::set_source(cr, c);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
+}
+
+// The hand in its own frame: fingertip at (0, 0), the finger pointing up (y down). With draw false only the
+// outer shapes are left on the context, for measuring.
+void hand_shape(cairo_t* cr, bool draw) {
+  const common::rgba skin = common::hex(HAND_SKIN);
+  const common::rgba fold = common::shade(skin, -0.07);
+  const common::rgba crease = common::shade(skin, -0.45);
+  const common::rgba sleeve = common::hex(HAND_SLEEVE);
+  auto piece = [&](auto&& path, common::rgba fill) {
+    path();
+    if (draw) hand_fill(cr, fill);
+  };
+  // The pointing finger, its base hidden in the fist.
+  piece([&] { hand_rrect(cr, 0, 60, 38, 120, 19); }, skin);
+  if (draw) {
+    // Light down its left side, a nail at the tip, one joint crease.
+    hand_rrect(cr, -8, 52, 8, 70, 4);
+    common::set_source(cr, common::shade(skin, 0.45));
+    cairo_fill(cr);
+    hand_rrect(cr, 0, 17, 22, 24, 9);
+    common::set_source(cr, common::hex(0xFFF1EA));
+    cairo_fill_preserve(cr);
+    common::set_source(cr, common::shade(skin, -0.25));
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    cairo_move_to(cr, -9, 62);
+    cairo_curve_to(cr, -4, 66, 4, 66, 9, 62);
+    hand_line(cr, crease, 2.5);
+  }
+  // The fist.
+  piece([&] { hand_rrect(cr, 22, 152, 104, 104, 42); }, skin);
+  // Three curled fingers, one above the other, their knuckles just past the fist's right edge.
+  for (int i = 0; i < 3; ++i) piece([&] { hand_rrect(cr, 50, 118 + 31.0 * i, 58, 34, 17); }, i % 2 ? skin : fold);
+  // The thumb folded across the front of the fist.
+  if (draw) {
+    cairo_move_to(cr, -24, 176);
+    cairo_curve_to(cr, -26, 150, -8, 128, 16, 124);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    common::set_source(cr, common::shade(skin, -0.58));
+    cairo_set_line_width(cr, 34 + 8);
+    cairo_stroke_preserve(cr);
+    common::set_source(cr, skin);
+    cairo_set_line_width(cr, 34);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 8, 118);
+    cairo_curve_to(cr, 14, 122, 16, 128, 14, 134);
+    hand_line(cr, crease, 2.5);
+  } else {
+    cairo_arc(cr, -22, 170, 21, 0, 2 * PI);
+  }
+  // The sleeve with its cuff.
+  piece([&] { hand_rrect(cr, 24, 232, 118, 56, 16); }, sleeve);
+  piece([&] { hand_rrect(cr, 24, 206, 124, 22, 11); }, common::shade(sleeve, 0.55));
+}
+
 bool generate_hand(const options& opt) {
+  // Measure the turned drawing with its outline, about the fingertip.
+  double x0, y0, x1, y1;
+  {
+    common::surface scratch = common::make_surface(1, 1);
+    cairo_t* m = cairo_create(scratch.get());
+    cairo_rotate(m, HAND_TILT * PI / 180.0);
+    hand_shape(m, false);
+    cairo_identity_matrix(m);
+    cairo_set_line_width(m, 10);
+    cairo_stroke_extents(m, &x0, &y0, &x1, &y1);
+    cairo_destroy(m);
+  }
   animal_art art;
   art.name = "anim_help_hand";
-  art.bones = {{"main", "", 0, 0, 0}, {"hand", "main", 20, 110, -20}};
-  const std::uint32_t skin = 0xFFD8B8;
-  art.pieces = {
-      {"finger", "hand", shape::rrect, 4, 48, 40, 104, skin, -20, 0, 1},
-      {"palm", "hand", shape::rrect, 48, 130, 110, 104, skin, -20, 0, 0},
-      {"thumb", "hand", shape::ellipse, -10, 128, 44, 70, skin, 30, 0, 2},
-      {"knuckle1", "hand", shape::ellipse, 48, 96, 40, 34, skin, -20, 0, 2},
-      {"knuckle2", "hand", shape::ellipse, 62, 128, 40, 34, skin, -20, 0, 2},
-      {"knuckle3", "hand", shape::ellipse, 74, 158, 38, 32, skin, -20, 0, 2},
-      {"cuff", "hand", shape::rrect, 80, 200, 120, 44, 0x6BB6FF, -20, 0, 3},
-  };
+  art.bones = {{"main", "", 0, 0, 0}, {"hand", "main", 0, 0, 0}};
+  // The stand-in: a box whose image comes out exactly as large as the measured drawing.
+  constexpr double STAND_IN_OUTLINE = 8;
+  art.pieces = {{"hand", "hand", shape::rrect, (x0 + x1) / 2, (y0 + y1) / 2, x1 - x0 - STAND_IN_OUTLINE,
+                 y1 - y0 - STAND_IN_OUTLINE, HAND_SKIN, 0, 0, 0}};
   art.shadow = false;  // a hand in the air casts none
   built_animal a = build_animal(art, {});
+  for (size_t i = 0; i < a.slots.size(); ++i) {
+    if (a.slots[i].name != "hand") continue;
+    cairo_surface_t* img = a.images[static_cast<size_t>(a.slots[i].region)].get();
+    const int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+    cairo_t* cr = cairo_create(img);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    // Pixel (w/2, h/2) shows the middle of the measured box, as for every piece.
+    cairo_translate(cr, w / 2.0 - (x0 + x1) / 2, h / 2.0 - (y0 + y1) / 2);
+    cairo_rotate(cr, HAND_TILT * PI / 180.0);
+    hand_shape(cr, true);
+    cairo_destroy(cr);
+    cairo_surface_flush(img);
+  }
+  a.page = common::pack_atlas(a.regions, art.name);
   auto anim = [](std::string name, double dur, std::function<void(double, pose_delta&)> f) {
     animation_def d;
     d.name = std::move(name);
@@ -76,6 +189,7 @@ bool generate_hand(const options& opt) {
     d.parts.push_back(std::move(f));
     return d;
   };
+  // Every motion scales and turns about the fingertip (both bones sit on it), so the finger stays on its point.
   // Pressing: the hand comes down from a little above and larger (nearer), to rest size on the dot.
   a.animations.push_back(anim("action_2_0", 0.4, [](double t, pose_delta& d) {
     const double u = 1 - ease(t / 0.4);
@@ -84,6 +198,7 @@ bool generate_hand(const options& opt) {
     d["main"].ty += 30 * u;
     d["main"].tx += 20 * u;
   }));
+  // Sliding: a small rock of the wrist while the finger rides along the dots.
   a.animations.push_back(anim("action_2_1", 0.3, [](double t, pose_delta& d) {
     d["hand"].rot += 4 * std::sin(2 * PI * t / 0.3);
   }));
