@@ -48,8 +48,8 @@ struct harness_options {
   std::string name = "game";
   std::optional<engine::platform::script> script;
   bool install_game = true;
-  std::string pack_source;  // "" = the packs the build generated
-  bool offline = false;     // --offline
+  std::string pack_source = "";  // "" = the packs the build generated
+  bool offline = false;          // --offline
 };
 
 class game_harness {

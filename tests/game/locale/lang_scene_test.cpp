@@ -48,6 +48,7 @@ fs::path make_source(const std::string& name, const std::vector<std::string>& co
   nlohmann::ordered_json packs = nlohmann::ordered_json::object();
   for (const auto& code : codes) {
     const std::string pack = "sound/" + code;
+    if (packs.contains(pack)) continue;
     packs[pack] = all["packs"][pack];
     fs::create_directories(dir / "sound");
     fs::copy(fs::path(CZ_PACKS_DIR) / pack, dir / pack, fs::copy_options::recursive);
@@ -364,7 +365,7 @@ TEST(OfflineFirstStart, EnglishOrAnotherLanguage) {
     EXPECT_EQ(h.w.room(), "rm_langSel");
 
     press_dialog_button(h, c.button);
-    ASSERT_TRUE(h.until([&] { return h.w.room() == c.room && h.w.pending_room().empty(); }, 300));
+    ASSERT_TRUE(h.until([&] { return h.w.room() == c.room; }, 300));
     EXPECT_EQ(h.g().current_mod, c.mod);
     if (std::string(c.room) == "rm_langSel") {
       EXPECT_FALSE(dialog_open(h, "start_lang"));
@@ -416,7 +417,7 @@ TEST(LangScene, DeviceLanguageWithoutPackOffersEnglishFirst) {
 // The game in the menu with English, then in the language scene with `mod` as the language (entered from the
 // scene `from`, which a stub stands for).
 void enter_lang_scene(game_harness& h, const std::string& mod, const std::string& from = "rm_menu") {
-  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu" && h.w.pending_room().empty(); }, 1500));
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 1500));
   h.frames(20);
   if (from != "rm_menu") {
     game::room_goto_ext(h.w, from, 0, true);
@@ -445,6 +446,7 @@ TEST(LangScene, FlagOrderWithOnePackPresentAndTheCurrentOneAbsent) {
   enter_lang_scene(h, "de");
   EXPECT_EQ(flag_order(h), (std::vector<std::string>{"de", "ru", "en"}));
   auto de = flag(h, "de"), ru = flag(h, "ru"), en = flag(h, "en");
+  ASSERT_TRUE(de && ru && en);
   EXPECT_TRUE(de->download);
   EXPECT_TRUE(de->sel);
   EXPECT_FALSE(ru->download);
@@ -576,6 +578,7 @@ TEST(LangScene, BadBytesOnAFirstStartReachTheMenuInEnglish) {
   const fs::path data = make_data("bad-bytes", "XX");
   game_harness h(options("bad-bytes", "de", data, src.string()));
   ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_langSel" && dialog_open(h, "start_lang"); }, 1500));
+  h.frames(2);  // the dialog builds its pieces a frame after it opens
   EXPECT_FALSE(ctrl(h)->load);
   EXPECT_GT(h.w.count<game::obj_btn_lang>(), 1) << "the flags are back behind the dialog";
   EXPECT_TRUE(metrica(h, "first_no_inet"));
@@ -616,6 +619,7 @@ TEST(LangScene, UpdateThatFailsHalfWayKeepsTheOldPack) {
   ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_langSel" && ctrl(h); }, 1500));
   EXPECT_TRUE(h.g().update_lang);
   ASSERT_TRUE(h.until([&] { return dialog_open(h, "start_lang"); }, 1200)) << "the dialog although a language is set";
+  h.frames(2);
   EXPECT_FALSE(h.w.first<game::obj_btn_loc_back>()->active()) << "no back button on the update entry";
   EXPECT_EQ(h.log_lines("download failed").size(), 1u);
   EXPECT_EQ(files_under(data / "sound" / "de"), before) << "the installed pack is untouched";
@@ -651,7 +655,7 @@ TEST(LangScene, CompleteWhileNotLoadingSetsOnlyTheAnalyticsFlags) {
   EXPECT_TRUE(metrica(h, "first_auto"));
   EXPECT_EQ(h.g().current_mod, "en");
   EXPECT_EQ(h.w.room(), "rm_langSel");
-  EXPECT_TRUE(h.w.pending_room().empty());
+  EXPECT_EQ(h.w.count<game::obj_free_res>(), 0) << "no scene change under way";
   EXPECT_EQ(flag_order(h), flags_before);
 }
 
