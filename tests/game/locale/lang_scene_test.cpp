@@ -683,6 +683,36 @@ TEST(LangScene, ProgressTakesWhatTheServiceReports) {
   lc->load = false;
 }
 
+// The glow's shader paints an image's shape flat in the draw's tint: colour from the tint, coverage from the
+// texel's alpha times the draw's opacity.
+TEST(LangScene, GlowShaderFillsTheShapeInOneColour) {
+  engine::gfx::renderer r;
+  const uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 255};
+  const int img = r.image_create_from_pixels(2, 2, px);
+  const int target = r.target_create(2, 2);
+  ASSERT_TRUE(r.push_target(target));
+  r.clear({0, 0, 0, 0}, 0);
+  r.set_blend_mode(engine::gfx::blend_mode::pair(engine::gfx::blend_factor::one, engine::gfx::blend_factor::zero));
+  game::register_colf_shader(r);
+  ASSERT_TRUE(r.shader_set("shd_colf"));
+  engine::gfx::draw_params p;
+  p.tint = {192, 160, 64, 255};
+  p.alpha = 0.5f;
+  r.draw_image(engine::gfx::tex_ref::of_image(img), 0, 0, p);
+  r.shader_reset();
+  r.pop_target();
+  const int alpha[] = {128, 64, 0, 128};  // texel alpha × 0.5
+  for (int i = 0; i < 4; ++i) {
+    const auto c = r.target_get_pixel(target, i % 2, i / 2);
+    EXPECT_NEAR(c.a, alpha[i], 2) << i;
+    if (alpha[i] > 0) {
+      EXPECT_NEAR(c.r, 192, 2) << i;
+      EXPECT_NEAR(c.g, 160, 2) << i;
+      EXPECT_NEAR(c.b, 64, 2) << i;
+    }
+  }
+}
+
 TEST(LangScene, DeviceCodesTheGameKnowsByAnotherName) {
   EXPECT_EQ(game::get_lang("iw"), "he");
   EXPECT_EQ(game::get_lang("in"), "id");
