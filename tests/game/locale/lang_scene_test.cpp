@@ -640,7 +640,7 @@ TEST(LangScene, UpdateThatFailsHalfWayKeepsTheOldPack) {
 
 // --- stray answers -----------------------------------------------------------------------------------------------------
 
-TEST(LangScene, CompleteWhileNotLoadingSetsOnlyTheAnalyticsFlags) {
+TEST(LangScene, AnswersWhileNotLoadingSetOnlyTheAnalyticsFlags) {
   const fs::path src = make_source("stray", {"de"});
   game_harness h(options("stray", "en", make_data("stray", "en"), src.string()));
   enter_lang_scene(h, "en");
@@ -656,6 +656,14 @@ TEST(LangScene, CompleteWhileNotLoadingSetsOnlyTheAnalyticsFlags) {
   EXPECT_EQ(h.g().current_mod, "en");
   EXPECT_EQ(h.w.room(), "rm_langSel");
   EXPECT_EQ(h.w.count<game::obj_free_res>(), 0) << "no scene change under way";
+  EXPECT_EQ(flag_order(h), flags_before);
+
+  // The end of a download cancelled on an earlier visit: no dialog, the flags stay.
+  engine::service_record e("remote_assets");
+  e.set("status", "error").set("reason", "cancelled");
+  h.w.callbacks().push(e);
+  h.frames(3);
+  EXPECT_FALSE(game::dialog_exists(h.w));
   EXPECT_EQ(flag_order(h), flags_before);
 }
 
