@@ -162,11 +162,8 @@ void lang_control::build_flags() {
     order.push_back(code);
     is_present.push_back(pres);
   };
-  if (g.current_mod == "XX") {
-    place(listed(device) ? device : "en", present(listed(device) ? device : "en"));
-  } else {
-    place(g.current_mod, present(g.current_mod));
-  }
+  const std::string first = g.current_mod != "XX" ? g.current_mod : listed(device) ? device : "en";
+  place(first, present(first));
   // Present languages next, then the rest, each group in the service's order.
   std::vector<bool> pres_of(lang_list.size());
   for (size_t i = 0; i < lang_list.size(); ++i) pres_of[i] = present(lang_list[i]);
@@ -294,20 +291,13 @@ void obj_btn_lang::on_press() {
 
 void obj_btn_lang::on_click() {
   auto ctrl = w().first<lang_control>();
+  if (!ctrl) return;  // flags belong to the controller's scene
   if (!download) {
     set_metrica_flag(w(), "first_press_lang");
-    if (ctrl) {
-      ctrl->choose(locale);
-    } else {
-      game_globals& g = G(*this);
-      const std::string old = g.current_mod;
-      g.current_mod = locale;
-      set_setting(w());
-      room_goto_ext(w(), lang_exit_room(w(), old), 0, true);
-    }
+    ctrl->choose(locale);
     return;
   }
-  if (ctrl && network_online(w()) && ctrl->request_pack(locale)) {
+  if (network_online(w()) && ctrl->request_pack(locale)) {
     ctrl->pending_loc = locale;
     ctrl->load = true;
     set_metrica_flag(w(), "first_press_lang");
