@@ -48,7 +48,9 @@ struct harness_options {
   std::string name = "game";
   std::optional<engine::platform::script> script;
   bool install_game = true;
-  bool age_gate = false;  // the consent service asks for the age gate (--age-gate)
+  bool age_gate = false;          // the consent service asks for the age gate (--age-gate)
+  std::string pack_source = "";  // "" = the packs the build generated
+  bool offline = false;          // --offline
 };
 
 class game_harness {
@@ -183,6 +185,8 @@ class game_harness {
     s.system = o.system;
     s.lang = o.lang;
     s.default_pack_source = CZ_PACKS_DIR;
+    s.pack_source = o.pack_source;
+    s.offline = o.offline;
     s.remote_config_timeout_seconds = 0.5;
     s.age_gate = o.age_gate;
     return s;

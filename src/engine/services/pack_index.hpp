@@ -46,6 +46,11 @@ struct pack_index {
   const pack_entry* find(std::string_view pack_name) const;
 };
 
+// The packs the game knows it offers, one name a line ("sound/fr"), in the asset tree: what a store knows of
+// an app's packs without a network. The asset generator writes it beside the index; the listing falls back
+// on it while the source is out of reach.
+inline constexpr const char* SHIPPED_PACKS_FILE = "sound/packs.txt";
+
 // Bounds of what a source may ask us to fetch; a pack of our generator is a few megabytes.
 constexpr size_t MAX_INDEX_BYTES = size_t{4} << 20;
 constexpr size_t MAX_PACKS = 256;

@@ -181,6 +181,15 @@ std::string remote_assets::find_start(std::string_view folder) {
   };
   if (const auto index = current_index()) {
     for (const pack_entry& p : index->packs) add(p.name);
+  } else if (const auto shipped = storage_.read_file(SHIPPED_PACKS_FILE, 64 * 1024)) {
+    // Out of reach: the packs the game ships knowing of, so a language can still be offered (and fetched
+    // once the network is back).
+    size_t from = 0;
+    while (from < shipped->size()) {
+      const size_t end = std::min(shipped->find('\n', from), shipped->size());
+      add(shipped->substr(from, end - from));
+      from = end + 1;
+    }
   }
   // Packs already on the device stay choosable while the source is out of reach.
   for (const std::string& p : installed_packs()) add(p);

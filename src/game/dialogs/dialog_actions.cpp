@@ -5,6 +5,7 @@
 #include "engine/services/host.hpp"
 #include "game/dialogs/obj_dlg.hpp"
 #include "game/globals.hpp"
+#include "game/locale/lang_scene.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/stores.hpp"
 
@@ -37,22 +38,14 @@ void scr_feedback(engine::world& w) {
   if (auto* s = w.ctx().services) s->open_url(bs::FEEDBACK_URL);
 }
 
-void scr_retry_download(engine::world& w) {
-  auto* s = w.ctx().services;
-  if (!s || !s->network_online()) {
-    dialog_message(w, NETWORK_MESSAGE);
-    return;
-  }
-  // The pack of the language being fetched, its request and the flags belong to the language scene.
-  engine::log_info("start_lang dialog: retry asked for; the language scene requests the voice pack");
-}
+void scr_retry_download(engine::world& w) { lang_retry_download(w); }
 
 void scr_def_lang(engine::world& w) {
   game_globals& g = G(w);
   const std::string old = g.current_mod;
   g.current_mod = "en";
   set_setting(w);
-  room_goto_ext(w, old == "XX" ? "rm_menu" : "rm_parental", 0, true);
+  room_goto_ext(w, lang_exit_room(w, old), 0, true);
 }
 
 void scr_another_lang(engine::world& w) {

@@ -18,9 +18,11 @@ void scr_yes_exit(engine::world& w);
 void scr_rate(engine::world& w);
 // Opens the feedback address of the build settings.
 void scr_feedback(engine::world& w);
-// Without a connection, the network message through the limiter; with one, the language scene's download.
+// The language scene's retry of the pack it was fetching; without a connection, the network message through
+// the limiter.
 void scr_retry_download(engine::world& w);
-// English as the language, then the menu (no language was chosen before) or the grown-up scene.
+// English as the language, then the menu (no language was chosen before) or the grown-up scene when the
+// language scene was entered from there.
 void scr_def_lang(engine::world& w);
 // Closes the dialog; the language scene's flags stay to choose from.
 void scr_another_lang(engine::world& w);

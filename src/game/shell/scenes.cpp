@@ -13,6 +13,7 @@
 #include "game/canvas/obj_vemba_controller.hpp"
 #include "game/game.hpp"
 #include "game/globals.hpp"
+#include "game/locale/lang_scene.hpp"
 #include "game/menu/menu_scene.hpp"
 #include "game/shell/boot.hpp"
 #include "game/shell/buttons.hpp"
@@ -66,7 +67,9 @@ void add_scenes(engine::world& w) {
                }});
   // The colouring stage stands on a pale sky, so the white part silhouettes and the painted animal read clearly.
   w.add_scene({"rm_quennet", [](world& wd) { place_stage(wd); }, nullptr, STAGE_BACKDROP});
-  w.add_scene({"rm_langSel", nullptr, [](world& wd) {
+  w.add_scene({"rm_langSel",
+               [](world& wd) { place_lang_scene(wd, layout_position(wd, "rm_langSel", "obj_btn_loc_back", {60, 50})); },
+               [](world& wd) {
                  setup_view(wd);
                  set_metrica_flag(wd, "first_enter_lang");
                }});

@@ -315,6 +315,7 @@ TEST(DialogActions, FeedbackOpensTheFeedbackAddressAndLeavesTheDialogOpen) {
 
 struct def_lang_case {
   const char* before;
+  const char* entered_from;  // the scene before the language scene
   const char* destination;
 };
 
@@ -324,6 +325,7 @@ TEST_P(DefaultLanguage, EnglishIsKeptAndTheGameGoesOn) {
   const def_lang_case c = GetParam();
   dialog_game d({.system = "android", .name = "def_lang"});
   d.b.g().current_mod = c.before;
+  d.b.g().room_pre = c.entered_from;
   d.open("start_lang");
   d.press_button(5);
   d.b.frames(5);
@@ -336,8 +338,13 @@ TEST_P(DefaultLanguage, EnglishIsKeptAndTheGameGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(From, DefaultLanguage,
-                         ::testing::Values(def_lang_case{"XX", "rm_menu"}, def_lang_case{"de", "rm_parental"}),
-                         [](const auto& info) { return std::string(info.param.before); });
+                         // Sent by the boot to update a language, the child goes on to the menu, not past the gate.
+                         ::testing::Values(def_lang_case{"XX", "rm_start", "rm_menu"},
+                                           def_lang_case{"de", "rm_parental", "rm_parental"},
+                                           def_lang_case{"de", "rm_start", "rm_menu"}),
+                         [](const auto& info) {
+                           return std::string(info.param.before) + "_from_" + info.param.entered_from;
+                         });
 
 // --- message limiter -----------------------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 //   other languages   <packs>/sound/<code>/<name>.ogg    (downloadable pack "sound/<code>")
 //   pack index        <packs>/index.json = {"version":1,"packs":{"sound/fr":{"version":1,"files":[
 //                       {"name":"bear_head.ogg","size":123,"sha256":"<64 hex>"}, ...]}, ...}}
+//   offered packs     <out>/sound/packs.txt, the index's pack names one a line (known without a network)
 // Lines are spoken by espeak-ng (slower and higher than its default, a friendly voice for children), trimmed,
 // normalised and encoded as OGG Vorbis. Jobs run on a pool of one thread per core; a line longer than
 // MAX_SECONDS is spoken again faster, so every line stays short.
@@ -20,6 +21,7 @@
 #include "sound/ogg_writer.hpp"
 #include "voice/espeak.hpp"
 #include "voice/lines.hpp"
+#include "engine/services/pack_index.hpp"
 #include "engine/storage/sha256.hpp"
 
 namespace assetgen::voice {
@@ -136,6 +138,9 @@ bool generate_voices(const options& opt) {
   }
   const nlohmann::ordered_json index = {{"version", 1}, {"packs", packs}};
   ok = write_bytes(opt.packs / "index.json", index.dump(1) + "\n") && ok;
+  std::string shipped;
+  for (const auto& [name, pack] : packs.items()) shipped += name + "\n";
+  ok = write_bytes(opt.out / engine::services::SHIPPED_PACKS_FILE, shipped) && ok;
   std::fprintf(stderr, "assetgen: voice spoke %zu lines in %zu languages on %u threads\n", jobs.size(),
                languages().size(), threads);
   return ok;
