@@ -153,6 +153,28 @@ void grown_up_scene(output& out) {
     }
     out.save_sprite(c, "UI/btn_other.png", "spr_btn_other", 120, 55);
   }
+  {
+    // Save pictures: a wooden picture frame holding a tiny painted landscape.
+    canvas c(130, 110);
+    cairo_t* cr = c.cr();
+    button_face(cr, 2, 2, 126, 106, 26, hex(0xc9a8ff), 5);
+    rounded_rect(cr, 24, 17, 82, 72, 8);
+    fill_outlined(cr, hex(0xc98a4b), hex(0x7a4a1f), 4);
+    cairo_rectangle(cr, 36, 29, 58, 48);
+    fill_outlined(cr, hex(0xbfe6ff), hex(0x7a4a1f), 3);
+    set(cr, hex(0xffd21f));
+    cairo_arc(cr, 80, 42, 7, 0, 2 * 3.14159265358979);
+    cairo_fill(cr);
+    cairo_move_to(cr, 37, 76);
+    cairo_line_to(cr, 52, 52);
+    cairo_line_to(cr, 63, 66);
+    cairo_line_to(cr, 71, 57);
+    cairo_line_to(cr, 93, 76);
+    cairo_close_path(cr);
+    set(cr, hex(0x4aa84a));
+    cairo_fill(cr);
+    out.save_sprite(c, "UI/btn_save_pictures.png", "spr_btn_save_pictures", 65, 55);
+  }
 }
 
 struct language_badge {
