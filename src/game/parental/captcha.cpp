@@ -154,7 +154,10 @@ void obj_captcha::close_gate() {
 
 void obj_captcha::on_draw() {
   draw_self();
-  const auto [fw, fh] = drawn_size(*this);
+  // Fitted into the frame's own size, then enlarged with it (x 1.7) and brought down to 60 %: fitted into the
+  // drawn frame, the enlargement would carry the question past the frame's edges and onto the answers.
+  const sprite_ref frame{image.sprite, -1};
+  const double fw = sprite_width(w(), frame), fh = sprite_height(w(), frame);
   draw_fitted(w(), task_string, x + QUESTION_DX, y + QUESTION_DY, fw - 20, fh - 20, GATE_SCALE * 0.6);
 }
 

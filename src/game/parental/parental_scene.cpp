@@ -27,6 +27,8 @@ constexpr int LINK_TEXT_SIZE = 18, LINK_STYLE = 22, LINK_BOX_W = 250, LINK_BOX_H
 // Shared text images of the services host drawn on the buttons.
 constexpr int TEXT_RATE_US = 6, TEXT_OTHER_GAMES = 3;
 constexpr double OTHER_TEXT_DY = 12;
+// The other-games label is fitted into 110 x 20: the button, and the label with it, is shown this much larger.
+constexpr double OTHER_SCALE = 1.6;
 
 bool is_ios(const engine::world& w) { return G(w).os_type == "ios"; }
 
@@ -129,6 +131,7 @@ void obj_btnOther::on_create() {
   obj_btn::on_create();
   btn_auto_align = false;
   set_sprite(*this, load_named_sprite(w(), "spr_btn_other"));
+  image_xscale = image_yscale = OTHER_SCALE;
 }
 
 void obj_btnOther::on_click() {
@@ -203,10 +206,10 @@ void create_parental(engine::world& w) {
     auto address = l.address;
     b->func_click = [address](engine::world& wd) { open_address(wd, address(wd)); };
   }
-  place<obj_rate_it>(w, "obj_rate_it", {384, 230});
-  place<obj_btnOther>(w, "obj_btnOther", {640, 230});
+  place<obj_rate_it>(w, "obj_rate_it", {290, 230});
+  place<obj_btnOther>(w, "obj_btnOther", {600, 230});
   place<obj_lang_menu>(w, "obj_lang_menu", {256, 370});
-  place<obj_btnSavePictures>(w, "obj_btnSavePictures", {896, 230});
+  place<obj_btnSavePictures>(w, "obj_btnSavePictures", {850, 230});
   place<obj_btnBackParental>(w, "obj_btnBackParental", {60, 50});
   place<obj_btnSound>(w, "obj_btnSound", {870, 50});
   place<obj_btnMusic>(w, "obj_btnMusic", {964, 50});

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,7 @@
 #include "game/parental/captcha.hpp"
 #include "game/parental/parental_scene.hpp"
 #include "game/parental/save_pictures.hpp"
+#include "game/services/services_host.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/sound_calls.hpp"
 #include "support/game_harness.hpp"
@@ -90,6 +93,52 @@ TEST(GrownUpArea, TheGateLeadsInAndTheBackButtonOut) {
   press(h, back->x, back->y);
   EXPECT_TRUE(wait_for(h, "rm_menu"));
 }
+
+// The grown-up area in a language chosen in the language scene: the links and the flag follow it. With
+// CZ_PARENTAL_SHOTS set to a folder, the gate and the scene are written there to be looked at.
+class GrownUpLanguage : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GrownUpLanguage, LinksAndFlagFollowTheLanguageChosen) {
+  const std::string lang = GetParam();
+  const fs::path data = test_support::scratch_dir("parental_lang_" + lang);
+  test_support::harness_options o = options("parental_lang_" + lang, data);
+  o.lang = lang;
+  o.window_w = 1280;
+  o.window_h = 720;
+  game_harness h(o);
+  if (lang != "en") {
+    // A first start in another language goes to the language scene; choosing there is that scene's work.
+    ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_langSel"; }, 3000));
+    h.g().current_mod = lang;
+    game::room_goto_ext(h.w, "rm_menu", 0, true);
+  }
+  ASSERT_TRUE(wait_for(h, "rm_menu"));
+  h.frames(30);
+  press(h, 60, 50);
+  ASSERT_EQ(h.w.count<game::obj_captcha>(), 1);
+  const char* shots = std::getenv("CZ_PARENTAL_SHOTS");
+  if (shots) h.shot(fs::path(shots) / ("gate_" + lang + ".png"));
+  for (auto b : h.w.all<game::obj_capBtn>())
+    if (b->num == h.w.first<game::obj_captcha>()->num3) {
+      press(h, b->x, b->y);
+      break;
+    }
+  ASSERT_TRUE(wait_for(h, "rm_parental"));
+  h.frames(15);
+  if (shots) h.shot(fs::path(shots) / ("parental_" + lang + ".png"));
+
+  const std::string privacy = game::loc_text(h.w, "privacy_policy");
+  ASSERT_FALSE(privacy.empty());
+  EXPECT_EQ(std::any_of(privacy.begin(), privacy.end(), [](char c) { return (c & 0x80) != 0; }), lang != "en")
+      << "the link speaks " << lang << ": " << privacy;
+  auto flag = h.w.first<game::obj_lang_menu>();
+  ASSERT_TRUE(flag);
+  EXPECT_FALSE(h.logged("lang/spr_lang_" + lang + ".png")) << "no load error for the flag";
+  EXPECT_GE(flag->image.sprite, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, GrownUpLanguage, ::testing::Values("en", "ar"),
+                         [](const auto& info) { return info.param; });
 
 TEST(GrownUpArea, SoundOffSilencesEveryLaterSoundAndSurvivesARestart) {
   const fs::path data = test_support::scratch_dir("parental_sound");

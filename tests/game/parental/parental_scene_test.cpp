@@ -75,10 +75,10 @@ TEST(ParentalScene, ButtonsStandWhereTheLayoutPutsThem) {
   expect_at(s.only<game::obj_btnBackParental>(), {60, 50}, "back");
   expect_at(s.only<game::obj_btnSound>(), {870, 50}, "sound");
   expect_at(s.only<game::obj_btnMusic>(), {964, 50}, "music");
-  expect_at(s.only<game::obj_rate_it>(), {384, 230}, "rate");
-  expect_at(s.only<game::obj_btnOther>(), {640, 230}, "other games");
+  expect_at(s.only<game::obj_rate_it>(), {290, 230}, "rate");
+  expect_at(s.only<game::obj_btnOther>(), {600, 230}, "other games");
   expect_at(s.only<game::obj_lang_menu>(), {256, 370}, "language");
-  expect_at(s.only<game::obj_btnSavePictures>(), {896, 230}, "save pictures");
+  expect_at(s.only<game::obj_btnSavePictures>(), {850, 230}, "save pictures");
   auto links = s.b.w.all<game::obj_frame_link>();
   ASSERT_EQ(links.size(), 2u);
   EXPECT_EQ(links[0]->x, 512);
