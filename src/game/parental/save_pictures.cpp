@@ -261,6 +261,7 @@ saved_pictures save_pictures(engine::world& w, const std::string& folder) {
 
 std::string saved_pictures_message(const saved_pictures& r) {
   if (r.painted == 0) return "No painted animals to save yet";
+  if (r.folder.empty()) return "Could not find a pictures folder to save in";
   if (!r.folder_ok || r.files.empty()) return "Could not save the pictures in " + r.folder;
   const int n = static_cast<int>(r.files.size());
   std::string text = "Saved " + std::to_string(n);

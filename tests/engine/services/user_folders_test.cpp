@@ -1,6 +1,8 @@
 // The user's pictures folder: the user-dirs tool's answer read from its output, and the fallback ~/Pictures.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/services/user_folders.hpp"
 
 namespace {
@@ -12,6 +14,10 @@ struct folder_case {
   std::optional<std::string> answer;
   std::string home, want;
 };
+
+void PrintTo(const folder_case& c, std::ostream* os) {
+  *os << "answer " << (c.answer ? "\"" + *c.answer + "\"" : std::string("none")) << ", home \"" << c.home << "\"";
+}
 
 class PicturesFolder : public ::testing::TestWithParam<folder_case> {};
 

@@ -169,7 +169,15 @@ TEST_P(GateWayOut, ClosesTheGateAndNothingUnderneathHearsIt) {
   EXPECT_EQ(t.b.w.count<game::obj_dlg>(), 0) << "the menu's exit dialog did not open";
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, GateWayOut, ::testing::Values(way::close_button, way::backdrop, way::back_key));
+INSTANTIATE_TEST_SUITE_P(Ways, GateWayOut, ::testing::Values(way::close_button, way::backdrop, way::back_key),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case way::close_button: return std::string("close_button");
+                             case way::backdrop: return std::string("backdrop");
+                             case way::back_key: return std::string("back_key");
+                           }
+                           return std::string("unknown");
+                         });
 
 TEST(Gate, ATapOnTheFrameAwayFromTheAnswersKeepsItOpen) {
   gate_game t;

@@ -111,6 +111,8 @@ struct link_case {
   std::string privacy, terms, developer, store;
 };
 
+void PrintTo(const link_case& c, std::ostream* os) { *os << c.system; }
+
 class LinkAddresses : public ::testing::TestWithParam<link_case> {};
 
 TEST_P(LinkAddresses, EachButtonOpensItsAddressForTheSystemInForce) {
