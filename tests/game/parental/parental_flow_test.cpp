@@ -214,7 +214,9 @@ struct pictures_game {
 TEST(SavePictures, OnePngPerPaintedAnimalAsTheMenuShowsIt) {
   pictures_game p("pictures_one");
   enter_grown_up_scene(*p.h);
+  const size_t images_before = p.h->live_images();
   p.save();
+  EXPECT_EQ(p.h->live_images(), images_before) << "the dressing and the drawing leave no image behind";
   EXPECT_EQ(names_in(p.folder()), (std::set<std::string>{p.name("bear"), p.name("cat")}));
   EXPECT_EQ(p.h->services.toast_text(), "Saved 2 pictures to " + p.folder().string());
   for (const char* animal : {"bear", "cat"}) {
