@@ -204,7 +204,7 @@ std::string picture_file_name(const std::string& animal, double epoch_seconds, i
   const std::time_t t = static_cast<std::time_t>(epoch_seconds);
   std::tm tm{};
   localtime_r(&t, &tm);
-  char date[16];
+  char date[40];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   std::string name = animal + "-" + date;
   if (attempt > 1) name += "-" + std::to_string(attempt);
