@@ -17,6 +17,9 @@
 namespace engine {
 class rig;
 class rig_host;
+namespace gfx {
+class bitmap_font;
+}
 }  // namespace engine
 namespace engine::gfx {
 class bitmap_font;
@@ -71,7 +74,6 @@ struct game_globals {
   // --- facts of the platform (set by install) ------------------------------------------------------------------
   std::string os_type = "android";  // "android", "ios" or "desktop"
   std::string system_language = "en";
-  int menu_snd_playback = -1;  // the menu music started by the music switch
 
   // --- stores and settings --------------------------------------------------------------------------------------
   engine::kv_map setting;   // "setting.json"
@@ -93,6 +95,8 @@ struct game_globals {
   // --- platform hooks (set by install; tests may replace them) ------------------------------------------------
   std::function<void(const std::string&)> CrashReport_log;    // the crash reporter's log
   std::function<void(const std::string&)> on_screen_message;  // the non-blocking message, shown on desktop
+  // The folder the grown-up scene saves the child's pictures into; unset: the user's pictures folder.
+  std::function<std::string()> pictures_folder;
 
   // --- view ------------------------------------------------------------------------------------------------------
   double ref_width = 1024, ref_height = 575;
@@ -121,6 +125,9 @@ struct game_globals {
   // --- services host -------------------------------------------------------------------------------------------
   std::vector<int> spr_text;  // shared text images by index, -1 where none
   double inter_kitchen = 0, inter_gym = 0, inter_attic = 0;
+
+  // --- parental gate (src/game/parental) ------------------------------------------------------------------
+  std::shared_ptr<engine::gfx::bitmap_font> fnt_default;  // made when the first gate opens
 
   // --- age gate (src/game/age_gate) ------------------------------------------------------------------------------
   // 0 no age gate asked for, 1 asked for and shown at the next menu start, 2 shown in this run.

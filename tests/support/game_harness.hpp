@@ -20,6 +20,7 @@
 #include "engine/rig/rig_gfx_host.hpp"
 #include "engine/runtime/log.hpp"
 #include "engine/services/host.hpp"
+#include "engine/services/url_opener.hpp"
 #include "engine/storage/storage.hpp"
 #include "engine/text/text_renderer.hpp"
 #include "game/game.hpp"
@@ -75,7 +76,11 @@ class game_harness {
     w.ctx().services = &services;
     w.ctx().rigs = &rigs;
     w.rng().set_seed(1);
-    if (opts.install_game) game::install(w);
+    if (opts.install_game) {
+      game::install(w);
+      // A test that reaches the grown-up area saves pictures into its own folder, never the user's.
+      g().pictures_folder = [pictures = data / "Pictures"] { return pictures.string(); };
+    }
   }
   ~game_harness() { engine::log_remove_sink(sink_); }
 
@@ -189,6 +194,8 @@ class game_harness {
     s.offline = o.offline;
     s.remote_config_timeout_seconds = 0.5;
     s.age_gate = o.age_gate;
+    // Random taps can reach the grown-up area's links: addresses are logged, never handed to the desktop.
+    s.opener = std::make_shared<engine::services::logging_opener>();
     return s;
   }
   int sink_ = 0;

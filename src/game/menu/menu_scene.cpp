@@ -1,9 +1,10 @@
 #include "game/menu/menu_scene.hpp"
 
-#include "engine/runtime/log.hpp"
 #include "game/menu/obj_quennet_menu_ctr.hpp"
 #include "game/menu/obj_quennet_sub_frame.hpp"
+#include "game/parental/captcha.hpp"
 #include "game/shell/image_cache.hpp"
+#include "game/shell/scene_flow.hpp"
 #include "game/shell/stores.hpp"
 
 namespace game {
@@ -23,7 +24,13 @@ void obj_btnParental::on_press() {
 void obj_btnParental::on_click() {
   // With the animal pop-up open the button only animates and sounds.
   if (pressed_over_popup_ || w().count<obj_quennet_sub_frame>() > 0) return;
-  engine::log_info("grown-up button: the parental gate is not in the game yet; the click does nothing");
+  captcha(w(), *this, ON_GATE_PASSED);
+}
+
+void obj_btnParental::on_gate_passed() { room_goto_ext(w(), "rm_parental", 0, true); }
+
+void obj_btnParental::run_hook(int n) {
+  if (n == ON_GATE_PASSED) on_gate_passed();
 }
 
 void create_menu(engine::world& w) {

@@ -1,17 +1,21 @@
 // The animal menu scene's own content, built by its creation step after the view is set up: the grown-up
-// button and the menu controller. Also the grown-up button itself, whose gate is not in the game yet.
+// button and the menu controller. Also the grown-up button itself, which opens the parental gate.
 #pragma once
 
 #include "engine/runtime/world.hpp"
 #include "game/shell/buttons.hpp"
+#include "game/shell/hooks.hpp"
 
 namespace game {
 
-class obj_btnParental : public obj_btn {
+class obj_btnParental : public obj_btn, public hook_target {
  public:
   void on_create() override;
   void on_press() override;
   void on_click() override;
+  // Hook 14, run by the gate on a right answer: the grown-up scene.
+  void on_gate_passed();
+  void run_hook(int n) override;
 
  private:
   // The blur closes the pop-up a frame after the press, long before the click: the press decides.

@@ -128,7 +128,6 @@ void obj_quennet_preview_animal::on_animation_end() {
 void obj_quennet_preview_animal::on_press() {
   engine::world& wd = w();
   game_globals& g = G(wd);
-  // The grown-up gate does not exist yet; once it does, a tap while it is open is ignored here.
   g.coloring_animal = anim_name;
   play_click(wd);
   bool painted = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/runtime/log.hpp"
 #include "game/dialogs/open_dialog.hpp"
 #include "game/globals.hpp"
 #include "game/shell/image_cache.hpp"
@@ -97,6 +98,7 @@ void obj_btnSound::on_click() {
   g.sound = !g.sound;
   image_index = g.sound ? 1 : 0;
   set_setting(w());
+  engine::log_info(g.sound ? "sound switch: on" : "sound switch: off");
 }
 
 void obj_btnMusic::on_create() {
@@ -111,6 +113,7 @@ void obj_btnMusic::on_click() {
   g.music = !g.music;
   image_index = g.music ? 1 : 0;
   set_setting(w());
+  engine::log_info(g.music ? "music switch: on" : "music switch: off");
   menu_music(w(), g.music);
 }
 

@@ -15,22 +15,17 @@
 #include "game/globals.hpp"
 #include "game/locale/lang_scene.hpp"
 #include "game/menu/menu_scene.hpp"
+#include "game/parental/parental_scene.hpp"
 #include "game/shell/boot.hpp"
 #include "game/shell/buttons.hpp"
 #include "game/shell/image_cache.hpp"
+#include "game/shell/layout_table.hpp"
 #include "game/shell/stores.hpp"
 #include "game/shell/transition.hpp"
 #include "game/shell/view.hpp"
 
 namespace game {
-namespace {
 
-constexpr uint32_t STAGE_BACKDROP = 0xDDEFF9;
-// The age gate's white window stands on a quiet grey-blue, a grown-up's screen rather than a child's.
-constexpr uint32_t AGE_GATE_BACKDROP = 0x8A97A8;
-
-// Where the asset tree's layout table ("misc/layout.json") puts a scene's button of the given type, or the
-// fallback when the table or the entry is missing.
 std::pair<double, double> layout_position(engine::world& w, const std::string& scene, const std::string& type,
                                           std::pair<double, double> fallback) {
   if (!w.ctx().store) return fallback;
@@ -45,6 +40,12 @@ std::pair<double, double> layout_position(engine::world& w, const std::string& s
       return {e["x"].get<double>(), e["y"].get<double>()};
   return fallback;
 }
+
+namespace {
+
+constexpr uint32_t STAGE_BACKDROP = 0xDDEFF9;
+// The age gate's white window stands on a quiet grey-blue, a grown-up's screen rather than a child's.
+constexpr uint32_t AGE_GATE_BACKDROP = 0x8A97A8;
 
 // The colouring stage: its controller, and the back button to the menu in the top-left corner.
 void place_stage(engine::world& w) {
@@ -76,6 +77,7 @@ void add_scenes(engine::world& w) {
   w.add_scene({"rm_parental", nullptr, [](world& wd) {
                  setup_view(wd);
                  set_metrica_flag(wd, "first_enter_pc");
+                 create_parental(wd);
                }});
   w.add_scene({"rm_age_input", nullptr, [](world& wd) { setup_view(wd); create_age_input(wd); }, AGE_GATE_BACKDROP});
 }

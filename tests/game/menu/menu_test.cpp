@@ -13,6 +13,7 @@
 #include "game/menu/obj_quennet_menu_ctr.hpp"
 #include "game/menu/obj_quennet_preview_animal.hpp"
 #include "game/menu/obj_quennet_sub_frame.hpp"
+#include "game/parental/captcha.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/touch_pool.hpp"
@@ -176,7 +177,7 @@ TEST(Menu, SixteenStillPicturesStandWholeAtTheirPlaces) {
   }
 }
 
-TEST(Menu, GrownUpButtonStandsTopLeftAndItsClickOnlySaysTheGateIsMissing) {
+TEST(Menu, GrownUpButtonStandsTopLeftAndOpensTheGateUnlessThePopUpIsOpen) {
   const fs::path data = test_support::scratch_dir("menu_parental");
   fs::create_directories(data / "images/cat");
   game_harness h(options("menu_parental", data));
@@ -188,17 +189,17 @@ TEST(Menu, GrownUpButtonStandsTopLeftAndItsClickOnlySaysTheGateIsMissing) {
   EXPECT_EQ(b->image_xscale, 1.3);
   EXPECT_EQ(b->depth, -20);
 
-  // With the cat's pop-up open the button only animates.
+  // With the cat's pop-up open the button does nothing.
   tap(h, 913, 487);
   ASSERT_EQ(h.w.count<obj_quennet_sub_frame>(), 1);
   tap(h, 60, 50);
   h.frames(12);
-  EXPECT_FALSE(h.logged("parental gate is not in the game yet"));
+  EXPECT_EQ(h.w.count<game::obj_captcha>(), 0);
   EXPECT_EQ(h.w.count<obj_quennet_sub_frame>(), 0) << "the tap was outside the pop-up's buttons";
 
   tap(h, 60, 50);
   h.frames(12);
-  EXPECT_TRUE(h.logged("parental gate is not in the game yet"));
+  EXPECT_EQ(h.w.count<game::obj_captcha>(), 1);
   EXPECT_EQ(h.w.room(), "rm_menu");
   EXPECT_EQ(h.g().room_next_, "rm_menu");
 }

@@ -65,7 +65,8 @@ std::vector<std::string> image_paths() {
 const std::vector<std::string> SPRITE_NAMES = {
     "spr_mask_scr",     "spr_age_white_mask", "spr_age_grey_mask", "spr_age_window",  "spr_age_select",
     "spr_age_button",   "spr_age_ok_mask",    "spr_btn_sound",     "spr_btn_music",   "spr_btn_back",
-    "spr_btn_close",    "spr_btn_parental",   "spr_dlg_btn",       "spr_btn_rate",    "spr_btn_other"};
+    "spr_btn_close",    "spr_btn_parental",   "spr_dlg_btn",       "spr_btn_rate",    "spr_btn_other",
+    "spr_btn_save_pictures"};
 
 struct png_info {
   int w = 0, h = 0;
@@ -141,7 +142,8 @@ TEST(RestInventory, LayoutTablePlacesTheOpenButtonsWithKnownSprites) {
       EXPECT_LE(b["y"].get<double>(), 575);
     }
   }
-  for (const char* t : {"obj_btnBackParental", "obj_rate_it", "obj_btnOther", "obj_lang_menu", "obj_btn_loc_back"}) {
+  for (const char* t : {"obj_btnBackParental", "obj_rate_it", "obj_btnOther", "obj_lang_menu", "obj_btn_loc_back",
+                        "obj_btnSound", "obj_btnMusic", "obj_btnSavePictures"}) {
     EXPECT_TRUE(types.count(t)) << t << " has no place in the layout table";
   }
 }

@@ -134,24 +134,56 @@ void grown_up_scene(output& out) {
     out.save(c, "background/bg_parental.png");
   }
   {
-    canvas c(240, 90);
+    // Wide enough that the label (fitted into 190 x 60 about the centre) clears the star in any language.
+    canvas c(300, 90);
     cairo_t* cr = c.cr();
-    button_face(cr, 2, 2, 236, 86, 30, hex(0xffd84a), 5);
-    star_path(cr, 34, 42, 20, 9, 5);
+    button_face(cr, 2, 2, 296, 86, 30, hex(0xffd84a), 5);
+    star_path(cr, 32, 44, 20, 9, 5);
     fill_outlined(cr, hex(0xffffff), hex(0xc48a00), 3);
-    out.save_sprite(c, "UI/btn_rate.png", "spr_btn_rate", 120, 45);
+    out.save_sprite(c, "UI/btn_rate.png", "spr_btn_rate", 150, 45);
   }
   {
-    // Other games: the label sits 12 px below the centre, so the picture goes on top.
-    canvas c(240, 110);
+    // Other games: the label sits 12 px below the centre, so the picture goes on top. Its label is fitted into
+    // 110 x 20, so the scene shows this button (and the label with it) at 1.6 times its size.
+    canvas c(150, 70);
     cairo_t* cr = c.cr();
-    button_face(cr, 2, 2, 236, 106, 30, hex(0x8fdc7a), 5);
+    button_face(cr, 2, 2, 146, 66, 20, hex(0x8fdc7a), 4);
     const rgb blocks[3] = {hex(0xff5fa2), hex(0x3fa9ff), hex(0xffb020)};
     for (int k = 0; k < 3; ++k) {
-      rounded_rect(cr, 84 + k * 26, 10, 22, 22, 6);
-      fill_outlined(cr, blocks[k], shade(blocks[k], 0.6), 3);
+      rounded_rect(cr, 52 + k * 16, 8, 14, 14, 4);
+      fill_outlined(cr, blocks[k], shade(blocks[k], 0.6), 2);
     }
-    out.save_sprite(c, "UI/btn_other.png", "spr_btn_other", 120, 55);
+    out.save_sprite(c, "UI/btn_other.png", "spr_btn_other", 75, 35);
+  }
+  {
+    // Save pictures: a wooden picture frame holding a tiny painted landscape.
+    canvas c(130, 110);
+    cairo_t* cr = c.cr();
+    button_face(cr, 2, 2, 126, 106, 26, hex(0xc9a8ff), 5);
+    rounded_rect(cr, 24, 17, 82, 72, 8);
+    fill_outlined(cr, hex(0xc98a4b), hex(0x7a4a1f), 4);
+    cairo_rectangle(cr, 36, 29, 58, 48);
+    fill_outlined(cr, hex(0xbfe6ff), hex(0x7a4a1f), 3);
+    set(cr, hex(0xffd21f));
+    cairo_arc(cr, 80, 42, 7, 0, 2 * 3.14159265358979);
+    cairo_fill(cr);
+    cairo_move_to(cr, 37, 76);
+    cairo_line_to(cr, 52, 52);
+    cairo_line_to(cr, 63, 66);
+    cairo_line_to(cr, 71, 57);
+    cairo_line_to(cr, 93, 76);
+    cairo_close_path(cr);
+    set(cr, hex(0x4aa84a));
+    cairo_fill(cr);
+    // A round badge with an arrow down: the picture goes somewhere to keep.
+    round_face(cr, 100, 80, 17, hex(0x3fa9ff), 3);
+    cairo_move_to(cr, 100, 70);
+    cairo_line_to(cr, 100, 88);
+    cairo_move_to(cr, 92, 81);
+    cairo_line_to(cr, 100, 89);
+    cairo_line_to(cr, 108, 81);
+    soft_stroke(cr, {1, 1, 1}, 4);
+    out.save_sprite(c, "UI/btn_save_pictures.png", "spr_btn_save_pictures", 65, 55);
   }
 }
 

@@ -21,9 +21,10 @@ void generate_layout(output& out) {
          json::array({button("obj_btnBackParental", "spr_btn_back", 60, 50, true),
                       button("obj_btnSound", "spr_btn_sound", 870, 50, true),
                       button("obj_btnMusic", "spr_btn_music", 964, 50, true),
-                      button("obj_rate_it", "spr_btn_rate", 384, 230, false),
-                      button("obj_btnOther", "spr_btn_other", 640, 230, false),
-                      button("obj_lang_menu", "", 256, 370, false)})},
+                      button("obj_rate_it", "spr_btn_rate", 290, 230, false),
+                      button("obj_btnOther", "spr_btn_other", 600, 230, false),
+                      button("obj_lang_menu", "", 256, 370, false),
+                      button("obj_btnSavePictures", "spr_btn_save_pictures", 850, 230, false)})},
         {"rm_langSel", json::array({button("obj_btn_loc_back", "spr_btn_back", 60, 50, true)})}}},
       // Buttons of dialogs that keep their own image, and the close button of dialogs and the gate.
       {"sprites", {{"obj_dlg_btn", "spr_dlg_btn"}, {"obj_btn_close", "spr_btn_close"}}},
