@@ -21,9 +21,6 @@ namespace gfx {
 class bitmap_font;
 }
 }  // namespace engine
-namespace engine::gfx {
-class bitmap_font;
-}  // namespace engine::gfx
 
 namespace game {
 
