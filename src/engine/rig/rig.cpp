@@ -26,13 +26,10 @@ rig::rig(std::shared_ptr<const rig_data> data) : data_(std::move(data)) {
   slots_.resize(data_->slots.size());
   custom_.resize(data_->slots.size());
   for (size_t i = 0; i < slots_.size(); ++i) {
+    // The setup key is kept even when no skin in force has it: another skin may.
     rig_slot_pose& s = slots_[i];
-    const std::string& key = data_->slots[i].attachment;
-    rig_attachment_ptr owner;
-    if (!key.empty() && find_attachment(static_cast<int>(i), key, &owner)) {
-      s.base_name = key;
-      s.base = owner;
-    }
+    s.base_name = data_->slots[i].attachment;
+    if (!s.base_name.empty()) find_attachment(static_cast<int>(i), s.base_name, &s.base);
   }
   reset_to_base();
   pose();
@@ -125,13 +122,21 @@ bool rig::set_skin(const std::string& name) {
     return false;
   }
   skin_ = skin;
-  // The same keys now resolve in the new skin first.
+  // Base keys (the setup one or the game's) now resolve in the new skin first, then in the default one; a slot
+  // showing its base shows the new base (a setup attachment only this skin has appears), another attachment is
+  // swapped for the new skin's one of the same key when it has one.
   for (int i = 0; i < slot_count(); ++i) {
     rig_slot_pose& s = slots_[i];
+    const rig_attachment* old_base = s.base.get();
     rig_attachment_ptr base, cur;
-    if (!s.base_name.empty() && find_attachment(i, s.base_name, &base)) s.base = base;
-    if (!s.attachment_name.empty() && find_attachment(i, s.attachment_name, &cur)) set_slot_attachment(i, s.attachment_name, cur);
+    if (!s.base_name.empty()) find_attachment(i, s.base_name, &base);
+    s.base = base;
+    if (s.attachment.get() == old_base)
+      set_slot_attachment(i, s.base_name, s.base);
+    else if (!s.attachment_name.empty() && find_attachment(i, s.attachment_name, &cur))
+      set_slot_attachment(i, s.attachment_name, cur);
   }
+  pose();
   return true;
 }
 

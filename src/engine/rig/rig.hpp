@@ -38,6 +38,9 @@ struct rig_bone_pose {
   double x = 0, y = 0, rotation = 0, scale_x = 1, scale_y = 1, shear_x = 0, shear_y = 0;  // local, animated
   double ax = 0, ay = 0, arotation = 0, ascale_x = 1, ascale_y = 1, ashear_x = 0, ashear_y = 0;  // after constraints
   double a = 1, b = 0, c = 0, d = 1, world_x = 0, world_y = 0;  // skeleton space
+  // False once a constraint has moved the world transform directly: the applied locals are then read back from
+  // it before anything works on them again.
+  bool applied_valid = true;
 };
 
 struct rig_slot_pose {

@@ -72,8 +72,12 @@ struct rig_attachment {
 
   // point
   double point_rotation = 0;
-  // path: vertices are (in-handle, anchor, out-handle) per point; the curves run anchor to anchor
+  // path: vertices are (in-handle, anchor, out-handle) per point; the curves run anchor to anchor. lengths: the
+  // file's running length at the end of every curve, used when the path is not constant speed.
   bool closed = false, constant_speed = true;
+  std::vector<double> lengths;
+  // clipping: the slot after whose drawing the clipping ends (-1: the end of the draw order)
+  int clip_end = -1;
 
   bool weighted() const { return !bones.empty(); }
   // Number of floats a deform key holds for this attachment.

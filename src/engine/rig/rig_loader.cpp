@@ -188,7 +188,6 @@ void read_constraints(reader& r, const json& root, rig_data& d) {
         r.warn(str(where, " skipped: no bones or no target"));
         continue;
       }
-      if (t.local || t.relative) r.warn(str(where, ": local and relative modes are applied as absolute world ones"));
       d.transforms.push_back(std::move(t));
     }
   }
@@ -424,11 +423,30 @@ std::shared_ptr<rig_attachment> read_attachment(reader& r, const json& j, const 
     a->type = type == "boundingbox" ? rig_attachment_type::bounding_box
               : type == "clipping"  ? rig_attachment_type::clipping
                                     : rig_attachment_type::path;
-    if (type == "clipping") r.warn(str(where, ": clipping is read but not applied"));
     if (!read_shape(r, j, *a, d.bones.size(), where)) return nullptr;
+    if (type == "clipping") {
+      const std::string end = r.text(j, "end", "");
+      a->clip_end = end.empty() ? -1 : d.find_slot(end);
+      if (!end.empty() && a->clip_end < 0) r.warn(str(where, ": end slot \"", end, "\" is unknown; clipping to the end"));
+    }
     if (type == "path") {
       a->closed = r.flag(j, "closed", false);
       a->constant_speed = r.flag(j, "constantSpeed", true);
+      if (const json* lengths = member(j, "lengths"); lengths && lengths->is_array() && lengths->size() <= MAX_ITEMS) {
+        for (const json& l : *lengths) {
+          const double v = l.is_number() ? l.get<double>() : NAN;
+          if (!std::isfinite(v) || std::fabs(v) > MAX_NUMBER) {
+            r.warn(str(where, ": a curve length is not a usable number"));
+            a->lengths.clear();
+            break;
+          }
+          a->lengths.push_back(v);
+        }
+      }
+      if (!a->constant_speed && a->lengths.size() < static_cast<size_t>(a->vertex_count / 3 - (a->closed ? 0 : 1))) {
+        r.warn(str(where, ": not constant speed but without a length for every curve; measured as constant speed"));
+        a->constant_speed = true;
+      }
       if (a->vertex_count % 3 != 0 || a->vertex_count < 6) {
         r.warn(str(where, ": a path needs three vertices (two handles and an anchor) per point, two points at least"));
         return nullptr;
@@ -510,8 +528,9 @@ void read_skins(reader& r, const json& root, rig_data& d, const rig_atlas& atlas
   for (const rig_slot_data& s : d.slots) {
     if (s.attachment.empty()) continue;
     const int slot = d.find_slot(s.name);
-    if (d.default_skin < 0 || !d.skins[d.default_skin].find(slot, s.attachment))
-      r.warn(str("slot ", s.name, ": setup attachment \"", s.attachment, "\" is not in the default skin"));
+    const bool somewhere = std::any_of(d.skins.begin(), d.skins.end(),
+                                       [&](const rig_skin& k) { return k.find(slot, s.attachment) != nullptr; });
+    if (!somewhere) r.warn(str("slot ", s.name, ": setup attachment \"", s.attachment, "\" is in no skin"));
   }
 }
 
