@@ -151,15 +151,15 @@ TEST(RigConstraint, AnimationKeysTheIkMixAndBend) {
   rig r = load("ik_mix.json");
   ASSERT_TRUE(r.set_animation("reach", false));
   struct key_case {
-    double time, upper_angle, lower_angle, elbow_x, elbow_y;
-  } cases[] = {{0.5, -30, 15, 8.660254, -5}, {1, 0, 90, 10, 0}, {2, 90, 0, 0, 10}};
+    double time, upper_angle, lower_angle, elbow_x, elbow_y, hand_x, hand_y;
+  } cases[] = {{0.5, -30, 15, 8.660254, -5, 18.319512, -2.411810}, {1, 0, 90, 10, 0, 10, 10}, {2, 90, 0, 0, 10, 10, 10}};
   for (const key_case& c : cases) {
     SCOPED_TRACE(c.time);
     r.set_time(c.time);
     EXPECT_NEAR(angle_of(bone(r, "upper")), c.upper_angle, 1e-5);
     EXPECT_NEAR(angle_of(bone(r, "lower")), c.lower_angle, 1e-5);
     expect_at(bone(r, "lower"), c.elbow_x, c.elbow_y, "elbow");
-    expect_at(bone(r, "hand"), 10, 10, "hand");
+    expect_at(bone(r, "hand"), c.hand_x, c.hand_y, "hand");
   }
 }
 

@@ -94,7 +94,7 @@ TEST(RigLoader, BadInputNeverCrashes) {
        false, "not defined before"},
       {"second root", R"({ "bones": [ { "name": "root" }, { "name": "other" } ] })", false, "no parent"},
       {"unknown attachment type", unknown_type.c_str(), true, "unknown attachment type"},
-      {"absent setup attachment", absent.c_str(), true, "not in the default skin"},
+      {"absent setup attachment", absent.c_str(), true, "is in no skin"},
       {"missing atlas region", missing_region.c_str(), true, "missing"},
       {"weight naming no bone", bad_weights.c_str(), true, "bone 7"},
       {"triangle out of range", bad_triangles.c_str(), true, "triangle"},
