@@ -425,6 +425,13 @@ std::shared_ptr<rig_attachment> read_attachment(reader& r, const json& j, const 
                                     : rig_attachment_type::path;
     if (!read_shape(r, j, *a, d.bones.size(), where)) return nullptr;
     if (type == "clipping") {
+      // Drawing cuts a concave polygon into triangles every frame; a few dozen corners is what a clip needs.
+      constexpr int MAX_CLIP_VERTICES = 256;
+      if (a->vertex_count > MAX_CLIP_VERTICES) {
+        r.warn(str(where, ": a clipping polygon of ", a->vertex_count, " vertices (at most ", MAX_CLIP_VERTICES,
+                   "); skipped"));
+        return nullptr;
+      }
       const std::string end = r.text(j, "end", "");
       a->clip_end = end.empty() ? -1 : d.find_slot(end);
       if (!end.empty() && a->clip_end < 0) r.warn(str(where, ": end slot \"", end, "\" is unknown; clipping to the end"));
