@@ -119,9 +119,11 @@ int main(int argc, char** argv) {
     const engine::rig_bone_pose& p = r.bone_pose(i);
     // Rounded to 1e-9 so that 3e-17 noise of cos(90°) does not hide the shape of the matrix.
     auto round9 = [](double v) { return std::round(v * 1e9) / 1e9 + 0.0; };
-    out["bones"].push_back({{"name", r.data()->bones[i].name}, {"a", round9(p.a)}, {"b", round9(p.b)},
-                            {"c", round9(p.c)}, {"d", round9(p.d)}, {"worldX", round9(p.world_x)},
-                            {"worldY", round9(p.world_y)}});
+    nlohmann::ordered_json bone = {{"name", r.data()->bones[i].name}, {"a", round9(p.a)}, {"b", round9(p.b)},
+                                   {"c", round9(p.c)}, {"d", round9(p.d)}, {"worldX", round9(p.world_x)},
+                                   {"worldY", round9(p.world_y)}};
+    if (!r.bone_active(i)) bone["active"] = false;  // a skin-required bone the skin leaves out
+    out["bones"].push_back(std::move(bone));
   }
   out["slots"] = nlohmann::ordered_json::array();
   for (int i = 0; i < r.slot_count(); ++i) {

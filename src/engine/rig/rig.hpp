@@ -118,6 +118,8 @@ class rig {
   const rig_bone_pose& bone_pose(int i) const { return bones_[i]; }
   const rig_slot_pose& slot_pose(int i) const { return slots_[i]; }
   const std::vector<int>& draw_order() const { return draw_order_; }
+  // False for a skin-required bone the skin in force does not bring in: it is not posed and its slots do not draw.
+  bool bone_active(int i) const { return i >= 0 && i < bone_count() && bone_active_[i]; }
 
   // --- drawing -----------------------------------------------------------------------------------------------
   // Draws the current pose at the placement given (posing anew when it differs from the one in force), tinted
@@ -135,6 +137,7 @@ class rig {
   void fire_events(double from, double to);
   void pose();
   void set_slot_attachment(int slot, const std::string& name, rig_attachment_ptr att);
+  void update_active();
 
   std::shared_ptr<const rig_data> data_;
   int skin_ = -1;
@@ -152,6 +155,9 @@ class rig {
   std::vector<rig_ik_data> ik_;  // mixes and flags as the animation leaves them
   std::vector<rig_transform_constraint_data> transforms_;
   std::vector<rig_path_constraint_data> paths_;
+  // What the skin set with set_skin() leaves active; before any, skin-required bones and constraints are off.
+  bool skin_set_ = false;
+  std::vector<char> bone_active_, ik_active_, transform_active_, path_active_;
   std::vector<std::map<std::string, rig_attachment_ptr>> custom_;  // per slot, attachments made from images
   std::vector<rig_event> events_;
   rig_placement placement_;

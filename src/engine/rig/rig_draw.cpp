@@ -193,7 +193,9 @@ void rig::draw(rig_host& host, const rig_placement& at, uint32_t tint, double al
   std::vector<rig_bone_pose> scaled;
   if (at.xscale != placement_.xscale || at.yscale != placement_.yscale) {
     scaled = bones_;
-    update_world_transforms(*data_, scaled, slots_, {ik_, transforms_, paths_}, at.xscale, at.yscale);
+    update_world_transforms(*data_, scaled, slots_,
+                            {ik_, transforms_, paths_, &bone_active_, &ik_active_, &transform_active_, &path_active_},
+                            at.xscale, at.yscale);
     bones = &scaled;
   }
   const screen_map map(at);
@@ -247,7 +249,8 @@ void rig::draw(rig_host& host, const rig_placement& at, uint32_t tint, double al
 
   for (int slot : draw_order_) {
     const rig_slot_pose& s = slots_[slot];
-    const rig_attachment* att = s.attachment.get();
+    // A slot on a bone the skin leaves out draws nothing (a clipping it ends still ends).
+    const rig_attachment* att = bone_active_[data_->slots[slot].bone] ? s.attachment.get() : nullptr;
     if (att && att->type == rig_attachment_type::clipping && !clip.active()) {
       // A clipping that starts inside another is ignored, as is its end.
       attachment_world_vertices(*att, (*bones)[data_->slots[slot].bone], *bones, s.deform, world);

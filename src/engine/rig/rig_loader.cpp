@@ -145,6 +145,7 @@ void read_constraints(reader& r, const json& root, rig_data& d) {
       k.name = r.text(c, "name", "");
       const std::string where = "ik " + k.name;
       k.order = static_cast<int>(r.num(c, "order", 0, where));
+      k.skin_required = r.flag(c, "skin", false);
       k.bones = bone_list(r, d, c, where);
       k.target = d.find_bone(r.text(c, "target", ""));
       k.mix = r.num(c, "mix", 1, where);
@@ -170,6 +171,7 @@ void read_constraints(reader& r, const json& root, rig_data& d) {
       t.name = r.text(c, "name", "");
       const std::string where = "transform constraint " + t.name;
       t.order = static_cast<int>(r.num(c, "order", 0, where));
+      t.skin_required = r.flag(c, "skin", false);
       t.bones = bone_list(r, d, c, where);
       t.target = d.find_bone(r.text(c, "target", ""));
       t.rotate_mix = r.num(c, "rotateMix", 1, where);
@@ -197,6 +199,7 @@ void read_constraints(reader& r, const json& root, rig_data& d) {
       p.name = r.text(c, "name", "");
       const std::string where = "path constraint " + p.name;
       p.order = static_cast<int>(r.num(c, "order", 0, where));
+      p.skin_required = r.flag(c, "skin", false);
       p.bones = bone_list(r, d, c, where);
       p.target = d.find_slot(r.text(c, "target", ""));
       p.position_percent = r.text(c, "positionMode", "percent") != "fixed";
@@ -472,11 +475,35 @@ std::shared_ptr<rig_attachment> read_attachment(reader& r, const json& j, const 
   return nullptr;
 }
 
+// A skin's list of bones or constraints by name, as indices; unknown names are logged and left out.
+template <class T>
+std::vector<int> skin_list(reader& r, const json* list, const std::vector<T>& items, const std::string& where) {
+  std::vector<int> out;
+  if (!list || !list->is_array()) return out;
+  for (const json& n : *list) {
+    int found = -1;
+    for (size_t i = 0; n.is_string() && i < items.size() && found < 0; ++i)
+      if (items[i].name == n.get<std::string>()) found = static_cast<int>(i);
+    if (found < 0)
+      r.warn(str(where, ": unknown name ", describe(n)));
+    else
+      out.push_back(found);
+  }
+  return out;
+}
+
 void read_skin(reader& r, const std::string& name, const json& attachments, rig_data& d, const rig_atlas& atlas,
-               std::vector<linked_mesh>& linked) {
+               std::vector<linked_mesh>& linked, const json* lists = nullptr) {
   rig_skin skin;
   skin.name = name;
   skin.attachments.resize(d.slots.size());
+  if (lists) {
+    const std::string where = "skin " + name;
+    skin.bones = skin_list(r, member(*lists, "bones"), d.bones, where + " bones");
+    skin.ik = skin_list(r, member(*lists, "ik"), d.ik, where + " ik");
+    skin.transforms = skin_list(r, member(*lists, "transform"), d.transforms, where + " transform");
+    skin.paths = skin_list(r, member(*lists, "path"), d.paths, where + " path");
+  }
   if (attachments.is_object()) {
     for (auto& [slot_name, entries] : attachments.items()) {
       const int slot = d.find_slot(slot_name);
@@ -506,7 +533,7 @@ void read_skins(reader& r, const json& root, rig_data& d, const rig_atlas& atlas
         continue;
       }
       const json* att = member(s, "attachments");
-      read_skin(r, name, att ? *att : json::object(), d, atlas, linked);
+      read_skin(r, name, att ? *att : json::object(), d, atlas, linked, &s);
     }
   } else if (skins && skins->is_object()) {
     // Older exports keep skins as an object of skin name -> slots.

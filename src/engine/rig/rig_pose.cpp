@@ -767,7 +767,9 @@ void update_world_transforms(const rig_data& data, std::vector<rig_bone_pose>& b
   const std::vector<rig_transform_constraint_data>& transforms = constraints.transforms;
   const std::vector<rig_path_constraint_data>& paths = constraints.paths;
   const int n = static_cast<int>(bones.size());
-  for (int i = 0; i < n; ++i) pose_from_locals(data, bones, i, sx, sy);
+  const std::vector<char>* active = constraints.bone_active;
+  for (int i = 0; i < n; ++i)
+    if (rig_is_active(active, i)) pose_from_locals(data, bones, i, sx, sy);
   if (ik.empty() && transforms.empty() && paths.empty()) return;
 
   // Constraints run in their order; after each, every bone below a constrained one is posed again from its
@@ -776,9 +778,12 @@ void update_world_transforms(const rig_data& data, std::vector<rig_bone_pose>& b
     int order, kind, index;
   };
   std::vector<step> steps;
-  for (size_t i = 0; i < ik.size(); ++i) steps.push_back({ik[i].order, 0, static_cast<int>(i)});
-  for (size_t i = 0; i < transforms.size(); ++i) steps.push_back({transforms[i].order, 1, static_cast<int>(i)});
-  for (size_t i = 0; i < paths.size(); ++i) steps.push_back({paths[i].order, 2, static_cast<int>(i)});
+  for (size_t i = 0; i < ik.size(); ++i)
+    if (rig_is_active(constraints.ik_active, i)) steps.push_back({ik[i].order, 0, static_cast<int>(i)});
+  for (size_t i = 0; i < transforms.size(); ++i)
+    if (rig_is_active(constraints.transform_active, i)) steps.push_back({transforms[i].order, 1, static_cast<int>(i)});
+  for (size_t i = 0; i < paths.size(); ++i)
+    if (rig_is_active(constraints.path_active, i)) steps.push_back({paths[i].order, 2, static_cast<int>(i)});
   std::stable_sort(steps.begin(), steps.end(), [](const step& a, const step& b) { return a.order < b.order; });
   std::vector<char> moved(n);
   for (const step& s : steps) {
@@ -806,7 +811,7 @@ void update_world_transforms(const rig_data& data, std::vector<rig_bone_pose>& b
     // Parents come before children, so one pass in order reaches every descendant.
     for (int i = 0; i < n; ++i) {
       const int parent = data.bones[i].parent;
-      if (moved[i] || parent < 0 || !moved[parent]) continue;
+      if (moved[i] || parent < 0 || !moved[parent] || !rig_is_active(active, i)) continue;
       pose_from_locals(data, bones, i, sx, sy);
       moved[i] = 1;
     }

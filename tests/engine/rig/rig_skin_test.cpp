@@ -121,3 +121,34 @@ TEST(RigDump, SkinAndLoopedTime) {
   run_rigdump(rig_file + " --skin nope", status);
   EXPECT_NE(status, 0);
 }
+
+TEST(RigSkin, SkinRequiredBonesAndConstraintsFollowTheSkin) {
+  // feather (on head) and the transform constraint lift (head to perch at (5, 20)) are skin-required; only the
+  // party skin lists them. Before any skin is set, and in a skin without them, the feather is not posed, its
+  // plume does not draw and the head stays at (0, 10).
+  rig_test::recording_host host;
+  rig r = load_skins(host);
+  const int feather = r.data()->find_bone("feather");
+  const int head = r.data()->find_bone("head");
+  auto plume_drawn = [&] {
+    rig_test::recording_host h;
+    r.draw(h, {0, 0, 1, 1, 0});
+    size_t n = 0;
+    for (const auto& b : h.batches) n += b.vertices.size();
+    return n;
+  };
+  const size_t without = plume_drawn();
+  EXPECT_FALSE(r.bone_active(feather));
+  EXPECT_NEAR(r.bone_pose(head).world_y, 10, 1e-9);
+
+  ASSERT_TRUE(r.set_skin("party"));
+  EXPECT_TRUE(r.bone_active(feather));
+  EXPECT_NEAR(r.bone_pose(head).world_x, 5, 1e-9);
+  EXPECT_NEAR(r.bone_pose(head).world_y, 20, 1e-9);
+  EXPECT_NEAR(r.bone_pose(feather).world_y, 24, 1e-9);
+  EXPECT_EQ(plume_drawn(), without + 4 + 4);  // the plume, and the party hat
+
+  ASSERT_TRUE(r.set_skin("plain"));
+  EXPECT_FALSE(r.bone_active(feather));
+  EXPECT_NEAR(r.bone_pose(head).world_y, 10, 1e-9);
+}
