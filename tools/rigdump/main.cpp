@@ -1,7 +1,9 @@
-// rigdump RIG.json [ANIMATION TIME_SECONDS] [--png FILE]
+// rigdump RIG.json [ANIMATION TIME_SECONDS] [--skin NAME] [--loop] [--png FILE]
 // Prints the pose as JSON: bones (a, b, c, d, worldX, worldY in the file's y-up units, skeleton at the origin and
-// scale 1) and slots (current attachment or null, colour "rrggbbaa"). With --png, draws that pose, framed by
-// its drawn bounds plus a margin, on a transparent background. Exit status 1 when the rig does not load.
+// scale 1) and slots (current attachment or null, colour "rrggbbaa", dark colour "rrggbb" for two-colour slots).
+// --skin dresses the rig in that skin first; --loop plays the animation looping, so a time past its end shows
+// the time it wraps to (without it the last pose holds). With --png, draws that pose, framed by its drawn bounds
+// plus a margin, on a transparent background. Exit status 1 when the rig, skin or animation is not there.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -20,7 +22,7 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: rigdump RIG.json [ANIMATION TIME_SECONDS] [--png FILE]\n");
+  std::fprintf(stderr, "usage: rigdump RIG.json [ANIMATION TIME_SECONDS] [--skin NAME] [--loop] [--png FILE]\n");
   return 2;
 }
 
@@ -76,12 +78,15 @@ bool write_png(const engine::rig& r, engine::gfx::renderer& renderer, engine::ri
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
-  std::string png;
+  std::string png, skin;
+  bool loop = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--png") {
+    if (a == "--png" || a == "--skin") {
       if (i + 1 >= argc) return usage();
-      png = argv[++i];
+      (a == "--png" ? png : skin) = argv[++i];
+    } else if (a == "--loop") {
+      loop = true;
     } else if (a == "-h" || a == "--help") {
       return usage();
     } else {
@@ -94,33 +99,41 @@ int main(int argc, char** argv) {
   engine::rig_gfx_host host(renderer);
   engine::rig r;
   if (!r.load(args[0], host)) return 1;
+  if (!skin.empty() && !r.set_skin(skin)) return 1;
   if (args.size() == 3) {
     char* end = nullptr;
     const double t = std::strtod(args[2].c_str(), &end);
     if (end == args[2].c_str() || *end || !std::isfinite(t)) return usage();
-    if (!r.set_animation(args[1], false)) return 1;
+    if (!r.set_animation(args[1], loop)) return 1;
     r.set_time(t);
   }
 
   nlohmann::ordered_json out;
   out["rig"] = args[0];
   out["animation"] = args.size() == 3 ? nlohmann::ordered_json(args[1]) : nlohmann::ordered_json(nullptr);
+  out["skin"] = r.skin_name().empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.skin_name());
+  out["loop"] = args.size() == 3 && loop;
   out["time"] = r.time();
   out["bones"] = nlohmann::ordered_json::array();
   for (int i = 0; i < r.bone_count(); ++i) {
     const engine::rig_bone_pose& p = r.bone_pose(i);
     // Rounded to 1e-9 so that 3e-17 noise of cos(90°) does not hide the shape of the matrix.
     auto round9 = [](double v) { return std::round(v * 1e9) / 1e9 + 0.0; };
-    out["bones"].push_back({{"name", r.data()->bones[i].name}, {"a", round9(p.a)}, {"b", round9(p.b)},
-                            {"c", round9(p.c)}, {"d", round9(p.d)}, {"worldX", round9(p.world_x)},
-                            {"worldY", round9(p.world_y)}});
+    nlohmann::ordered_json bone = {{"name", r.data()->bones[i].name}, {"a", round9(p.a)}, {"b", round9(p.b)},
+                                   {"c", round9(p.c)}, {"d", round9(p.d)}, {"worldX", round9(p.world_x)},
+                                   {"worldY", round9(p.world_y)}};
+    if (!r.bone_active(i)) bone["active"] = false;  // a skin-required bone the skin leaves out
+    out["bones"].push_back(std::move(bone));
   }
   out["slots"] = nlohmann::ordered_json::array();
   for (int i = 0; i < r.slot_count(); ++i) {
     const engine::rig_slot_pose& s = r.slot_pose(i);
-    out["slots"].push_back({{"name", r.data()->slots[i].name},
-                            {"attachment", s.attachment ? nlohmann::ordered_json(s.attachment_name) : nlohmann::ordered_json(nullptr)},
-                            {"color", hex_colour(s.color)}});
+    nlohmann::ordered_json slot = {
+        {"name", r.data()->slots[i].name},
+        {"attachment", s.attachment ? nlohmann::ordered_json(s.attachment_name) : nlohmann::ordered_json(nullptr)},
+        {"color", hex_colour(s.color)}};
+    if (r.data()->slots[i].has_dark) slot["dark"] = hex_colour(s.dark).substr(0, 6);
+    out["slots"].push_back(std::move(slot));
   }
   out["drawOrder"] = nlohmann::ordered_json::array();
   for (int slot : r.draw_order()) out["drawOrder"].push_back(r.data()->slots[slot].name);

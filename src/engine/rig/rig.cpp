@@ -26,16 +26,39 @@ rig::rig(std::shared_ptr<const rig_data> data) : data_(std::move(data)) {
   slots_.resize(data_->slots.size());
   custom_.resize(data_->slots.size());
   for (size_t i = 0; i < slots_.size(); ++i) {
+    // The setup key is kept even when no skin in force has it: another skin may.
     rig_slot_pose& s = slots_[i];
-    const std::string& key = data_->slots[i].attachment;
-    rig_attachment_ptr owner;
-    if (!key.empty() && find_attachment(static_cast<int>(i), key, &owner)) {
-      s.base_name = key;
-      s.base = owner;
-    }
+    s.base_name = data_->slots[i].attachment;
+    if (!s.base_name.empty()) find_attachment(static_cast<int>(i), s.base_name, &s.base);
   }
+  update_active();
   reset_to_base();
   pose();
+}
+
+void rig::update_active() {
+  const rig_skin* skin = skin_set_ && skin_ >= 0 ? &data_->skins[skin_] : nullptr;
+  const size_t nb = data_->bones.size();
+  bone_active_.assign(nb, 1);
+  for (size_t i = 0; i < nb; ++i) bone_active_[i] = !data_->bones[i].skin_required;
+  // A bone the skin brings in brings its parents with it.
+  if (skin)
+    for (int b : skin->bones)
+      for (int k = b; k >= 0; k = data_->bones[k].parent) bone_active_[k] = 1;
+  auto listed = [&](const std::vector<int> rig_skin::*list, size_t i) {
+    return skin && std::find((skin->*list).begin(), (skin->*list).end(), static_cast<int>(i)) != (skin->*list).end();
+  };
+  ik_active_.assign(data_->ik.size(), 1);
+  for (size_t i = 0; i < data_->ik.size(); ++i)
+    ik_active_[i] = bone_active_[data_->ik[i].target] && (!data_->ik[i].skin_required || listed(&rig_skin::ik, i));
+  transform_active_.assign(data_->transforms.size(), 1);
+  for (size_t i = 0; i < data_->transforms.size(); ++i)
+    transform_active_[i] = bone_active_[data_->transforms[i].target] &&
+                           (!data_->transforms[i].skin_required || listed(&rig_skin::transforms, i));
+  path_active_.assign(data_->paths.size(), 1);
+  for (size_t i = 0; i < data_->paths.size(); ++i)
+    path_active_[i] = bone_active_[data_->slots[data_->paths[i].target].bone] &&
+                      (!data_->paths[i].skin_required || listed(&rig_skin::paths, i));
 }
 
 bool rig::load(const std::string& json_path, rig_host& host) {
@@ -125,13 +148,23 @@ bool rig::set_skin(const std::string& name) {
     return false;
   }
   skin_ = skin;
-  // The same keys now resolve in the new skin first.
+  skin_set_ = true;
+  update_active();
+  // Base keys (the setup one or the game's) now resolve in the new skin first, then in the default one; a slot
+  // showing its base shows the new base (a setup attachment only this skin has appears), another attachment is
+  // swapped for the new skin's one of the same key when it has one.
   for (int i = 0; i < slot_count(); ++i) {
     rig_slot_pose& s = slots_[i];
+    const rig_attachment* old_base = s.base.get();
     rig_attachment_ptr base, cur;
-    if (!s.base_name.empty() && find_attachment(i, s.base_name, &base)) s.base = base;
-    if (!s.attachment_name.empty() && find_attachment(i, s.attachment_name, &cur)) set_slot_attachment(i, s.attachment_name, cur);
+    if (!s.base_name.empty()) find_attachment(i, s.base_name, &base);
+    s.base = base;
+    if (s.attachment.get() == old_base)
+      set_slot_attachment(i, s.base_name, s.base);
+    else if (!s.attachment_name.empty() && find_attachment(i, s.attachment_name, &cur))
+      set_slot_attachment(i, s.attachment_name, cur);
   }
+  pose();
   return true;
 }
 
@@ -285,7 +318,9 @@ void rig::set_placement(const rig_placement& p) {
 
 void rig::pose() {
   if (!data_) return;
-  update_world_transforms(*data_, bones_, slots_, {ik_, transforms_, paths_}, placement_.xscale, placement_.yscale);
+  update_world_transforms(*data_, bones_, slots_,
+                          {ik_, transforms_, paths_, &bone_active_, &ik_active_, &transform_active_, &path_active_},
+                          placement_.xscale, placement_.yscale);
 }
 
 rig_bone_state rig::bone_state(int bone) const {

@@ -38,6 +38,9 @@ struct rig_bone_pose {
   double x = 0, y = 0, rotation = 0, scale_x = 1, scale_y = 1, shear_x = 0, shear_y = 0;  // local, animated
   double ax = 0, ay = 0, arotation = 0, ascale_x = 1, ascale_y = 1, ashear_x = 0, ashear_y = 0;  // after constraints
   double a = 1, b = 0, c = 0, d = 1, world_x = 0, world_y = 0;  // skeleton space
+  // False once a constraint has moved the world transform directly: the applied locals are then read back from
+  // it before anything works on them again.
+  bool applied_valid = true;
 };
 
 struct rig_slot_pose {
@@ -115,6 +118,8 @@ class rig {
   const rig_bone_pose& bone_pose(int i) const { return bones_[i]; }
   const rig_slot_pose& slot_pose(int i) const { return slots_[i]; }
   const std::vector<int>& draw_order() const { return draw_order_; }
+  // False for a skin-required bone the skin in force does not bring in: it is not posed and its slots do not draw.
+  bool bone_active(int i) const { return i >= 0 && i < bone_count() && bone_active_[i]; }
 
   // --- drawing -----------------------------------------------------------------------------------------------
   // Draws the current pose at the placement given (posing anew when it differs from the one in force), tinted
@@ -132,6 +137,7 @@ class rig {
   void fire_events(double from, double to);
   void pose();
   void set_slot_attachment(int slot, const std::string& name, rig_attachment_ptr att);
+  void update_active();
 
   std::shared_ptr<const rig_data> data_;
   int skin_ = -1;
@@ -149,6 +155,9 @@ class rig {
   std::vector<rig_ik_data> ik_;  // mixes and flags as the animation leaves them
   std::vector<rig_transform_constraint_data> transforms_;
   std::vector<rig_path_constraint_data> paths_;
+  // What the skin set with set_skin() leaves active; before any, skin-required bones and constraints are off.
+  bool skin_set_ = false;
+  std::vector<char> bone_active_, ik_active_, transform_active_, path_active_;
   std::vector<std::map<std::string, rig_attachment_ptr>> custom_;  // per slot, attachments made from images
   std::vector<rig_event> events_;
   rig_placement placement_;

@@ -72,8 +72,12 @@ struct rig_attachment {
 
   // point
   double point_rotation = 0;
-  // path: vertices are (in-handle, anchor, out-handle) per point; the curves run anchor to anchor
+  // path: vertices are (in-handle, anchor, out-handle) per point; the curves run anchor to anchor. lengths: the
+  // file's running length at the end of every curve, used when the path is not constant speed.
   bool closed = false, constant_speed = true;
+  std::vector<double> lengths;
+  // clipping: the slot after whose drawing the clipping ends (-1: the end of the draw order)
+  int clip_end = -1;
 
   bool weighted() const { return !bones.empty(); }
   // Number of floats a deform key holds for this attachment.
@@ -86,12 +90,15 @@ struct rig_skin {
   std::string name;
   // Per slot index: key -> attachment.
   std::vector<std::map<std::string, rig_attachment_ptr>> attachments;
+  // The skin-required bones and constraints this skin brings in (indices).
+  std::vector<int> bones, ik, transforms, paths;
   const rig_attachment* find(int slot, const std::string& key) const;
 };
 
 struct rig_ik_data {
   std::string name;
   int order = 0;
+  bool skin_required = false;  // only active while a skin that lists it is set
   std::vector<int> bones;  // one or two
   int target = 0;
   double mix = 1, softness = 0;
@@ -101,6 +108,7 @@ struct rig_ik_data {
 struct rig_transform_constraint_data {
   std::string name;
   int order = 0;
+  bool skin_required = false;  // only active while a skin that lists it is set
   std::vector<int> bones;
   int target = 0;
   double rotate_mix = 1, translate_mix = 1, scale_mix = 1, shear_mix = 1;
@@ -115,6 +123,7 @@ enum class rig_rotate_mode { tangent, chain, chain_scale };
 struct rig_path_constraint_data {
   std::string name;
   int order = 0;
+  bool skin_required = false;  // only active while a skin that lists it is set
   std::vector<int> bones;
   int target = 0;  // slot
   bool position_percent = true;  // position is a fraction of the path's length (else skeleton units)

@@ -67,4 +67,25 @@ void rig_gfx_host::draw_triangles(int image, std::span<const rig_vertex> vertice
   r_.set_blend_enabled(enabled);
 }
 
+void rig_gfx_host::draw_triangles_two_colour(int image, std::span<const rig_vertex> vertices,
+                                             std::span<const uint32_t> indices, rig_blend blend,
+                                             const rig_color& dark) {
+  static constexpr const char* PROGRAM = "rig_two_colour";
+  if (!r_.shader_exists(PROGRAM)) {
+    r_.shader_register(PROGRAM, [](const gfx::fragment& f, const gfx::shader_inputs& in) {
+      const gfx::float4 t = f.texel, c = f.colour;
+      return gfx::float4{t.r * c.r + (1 - t.r) * in.uniform("dark", 0), t.g * c.g + (1 - t.g) * in.uniform("dark", 1),
+                         t.b * c.b + (1 - t.b) * in.uniform("dark", 2), t.a * c.a};
+    });
+  }
+  const std::string before(r_.shader_current());
+  r_.shader_set(PROGRAM);
+  r_.shader_set_uniform("dark", {dark.r, dark.g, dark.b});
+  draw_triangles(image, vertices, indices, blend);
+  if (before.empty())
+    r_.shader_reset();
+  else
+    r_.shader_set(before);
+}
+
 }  // namespace engine

@@ -21,6 +21,9 @@ class rig_gfx_host : public rig_host {
   bool image_size(int image, int& width, int& height) const override;
   void draw_triangles(int image, std::span<const rig_vertex> vertices, std::span<const uint32_t> indices,
                       rig_blend blend) override;
+  // Through the pixel program "rig_two_colour" (registered on first use), the game's own program put back after.
+  void draw_triangles_two_colour(int image, std::span<const rig_vertex> vertices, std::span<const uint32_t> indices,
+                                 rig_blend blend, const rig_color& dark) override;
   gfx::renderer& renderer() { return r_; }
   // Page images alive in the renderer (each stays for the host's life unless someone deletes it).
   size_t pages_loaded() const;

@@ -26,6 +26,14 @@ class rig_host {
   // Triangles by index into vertices, tinted per vertex, textured with image (bilinear), in the blend mode.
   virtual void draw_triangles(int image, std::span<const rig_vertex> vertices, std::span<const uint32_t> indices,
                               rig_blend blend) = 0;
+  // The same with two-colour tint: the vertex colour tints the texel's light and `dark` fills in where it is dark,
+  // rgb = texel·colour + (1 − texel)·dark, alpha = texel alpha × colour alpha. A host that cannot draw it draws
+  // the light colour alone.
+  virtual void draw_triangles_two_colour(int image, std::span<const rig_vertex> vertices,
+                                         std::span<const uint32_t> indices, rig_blend blend, const rig_color& dark) {
+    (void)dark;
+    draw_triangles(image, vertices, indices, blend);
+  }
 };
 
 // No pixels at all: every image fails to load and drawing does nothing.

@@ -145,6 +145,7 @@ void read_constraints(reader& r, const json& root, rig_data& d) {
       k.name = r.text(c, "name", "");
       const std::string where = "ik " + k.name;
       k.order = static_cast<int>(r.num(c, "order", 0, where));
+      k.skin_required = r.flag(c, "skin", false);
       k.bones = bone_list(r, d, c, where);
       k.target = d.find_bone(r.text(c, "target", ""));
       k.mix = r.num(c, "mix", 1, where);
@@ -170,6 +171,7 @@ void read_constraints(reader& r, const json& root, rig_data& d) {
       t.name = r.text(c, "name", "");
       const std::string where = "transform constraint " + t.name;
       t.order = static_cast<int>(r.num(c, "order", 0, where));
+      t.skin_required = r.flag(c, "skin", false);
       t.bones = bone_list(r, d, c, where);
       t.target = d.find_bone(r.text(c, "target", ""));
       t.rotate_mix = r.num(c, "rotateMix", 1, where);
@@ -188,7 +190,6 @@ void read_constraints(reader& r, const json& root, rig_data& d) {
         r.warn(str(where, " skipped: no bones or no target"));
         continue;
       }
-      if (t.local || t.relative) r.warn(str(where, ": local and relative modes are applied as absolute world ones"));
       d.transforms.push_back(std::move(t));
     }
   }
@@ -198,6 +199,7 @@ void read_constraints(reader& r, const json& root, rig_data& d) {
       p.name = r.text(c, "name", "");
       const std::string where = "path constraint " + p.name;
       p.order = static_cast<int>(r.num(c, "order", 0, where));
+      p.skin_required = r.flag(c, "skin", false);
       p.bones = bone_list(r, d, c, where);
       p.target = d.find_slot(r.text(c, "target", ""));
       p.position_percent = r.text(c, "positionMode", "percent") != "fixed";
@@ -424,11 +426,37 @@ std::shared_ptr<rig_attachment> read_attachment(reader& r, const json& j, const 
     a->type = type == "boundingbox" ? rig_attachment_type::bounding_box
               : type == "clipping"  ? rig_attachment_type::clipping
                                     : rig_attachment_type::path;
-    if (type == "clipping") r.warn(str(where, ": clipping is read but not applied"));
     if (!read_shape(r, j, *a, d.bones.size(), where)) return nullptr;
+    if (type == "clipping") {
+      // Drawing cuts a concave polygon into triangles every frame; a few dozen corners is what a clip needs.
+      constexpr int MAX_CLIP_VERTICES = 256;
+      if (a->vertex_count > MAX_CLIP_VERTICES) {
+        r.warn(str(where, ": a clipping polygon of ", a->vertex_count, " vertices (at most ", MAX_CLIP_VERTICES,
+                   "); skipped"));
+        return nullptr;
+      }
+      const std::string end = r.text(j, "end", "");
+      a->clip_end = end.empty() ? -1 : d.find_slot(end);
+      if (!end.empty() && a->clip_end < 0) r.warn(str(where, ": end slot \"", end, "\" is unknown; clipping to the end"));
+    }
     if (type == "path") {
       a->closed = r.flag(j, "closed", false);
       a->constant_speed = r.flag(j, "constantSpeed", true);
+      if (const json* lengths = member(j, "lengths"); lengths && lengths->is_array() && lengths->size() <= MAX_ITEMS) {
+        for (const json& l : *lengths) {
+          const double v = l.is_number() ? l.get<double>() : NAN;
+          if (!std::isfinite(v) || std::fabs(v) > MAX_NUMBER) {
+            r.warn(str(where, ": a curve length is not a usable number"));
+            a->lengths.clear();
+            break;
+          }
+          a->lengths.push_back(v);
+        }
+      }
+      if (!a->constant_speed && a->lengths.size() < static_cast<size_t>(a->vertex_count / 3 - (a->closed ? 0 : 1))) {
+        r.warn(str(where, ": not constant speed but without a length for every curve; measured as constant speed"));
+        a->constant_speed = true;
+      }
       if (a->vertex_count % 3 != 0 || a->vertex_count < 6) {
         r.warn(str(where, ": a path needs three vertices (two handles and an anchor) per point, two points at least"));
         return nullptr;
@@ -447,11 +475,35 @@ std::shared_ptr<rig_attachment> read_attachment(reader& r, const json& j, const 
   return nullptr;
 }
 
+// A skin's list of bones or constraints by name, as indices; unknown names are logged and left out.
+template <class T>
+std::vector<int> skin_list(reader& r, const json* list, const std::vector<T>& items, const std::string& where) {
+  std::vector<int> out;
+  if (!list || !list->is_array()) return out;
+  for (const json& n : *list) {
+    int found = -1;
+    for (size_t i = 0; n.is_string() && i < items.size() && found < 0; ++i)
+      if (items[i].name == n.get<std::string>()) found = static_cast<int>(i);
+    if (found < 0)
+      r.warn(str(where, ": unknown name ", describe(n)));
+    else
+      out.push_back(found);
+  }
+  return out;
+}
+
 void read_skin(reader& r, const std::string& name, const json& attachments, rig_data& d, const rig_atlas& atlas,
-               std::vector<linked_mesh>& linked) {
+               std::vector<linked_mesh>& linked, const json* lists = nullptr) {
   rig_skin skin;
   skin.name = name;
   skin.attachments.resize(d.slots.size());
+  if (lists) {
+    const std::string where = "skin " + name;
+    skin.bones = skin_list(r, member(*lists, "bones"), d.bones, where + " bones");
+    skin.ik = skin_list(r, member(*lists, "ik"), d.ik, where + " ik");
+    skin.transforms = skin_list(r, member(*lists, "transform"), d.transforms, where + " transform");
+    skin.paths = skin_list(r, member(*lists, "path"), d.paths, where + " path");
+  }
   if (attachments.is_object()) {
     for (auto& [slot_name, entries] : attachments.items()) {
       const int slot = d.find_slot(slot_name);
@@ -481,7 +533,7 @@ void read_skins(reader& r, const json& root, rig_data& d, const rig_atlas& atlas
         continue;
       }
       const json* att = member(s, "attachments");
-      read_skin(r, name, att ? *att : json::object(), d, atlas, linked);
+      read_skin(r, name, att ? *att : json::object(), d, atlas, linked, &s);
     }
   } else if (skins && skins->is_object()) {
     // Older exports keep skins as an object of skin name -> slots.
@@ -510,8 +562,9 @@ void read_skins(reader& r, const json& root, rig_data& d, const rig_atlas& atlas
   for (const rig_slot_data& s : d.slots) {
     if (s.attachment.empty()) continue;
     const int slot = d.find_slot(s.name);
-    if (d.default_skin < 0 || !d.skins[d.default_skin].find(slot, s.attachment))
-      r.warn(str("slot ", s.name, ": setup attachment \"", s.attachment, "\" is not in the default skin"));
+    const bool somewhere = std::any_of(d.skins.begin(), d.skins.end(),
+                                       [&](const rig_skin& k) { return k.find(slot, s.attachment) != nullptr; });
+    if (!somewhere) r.warn(str("slot ", s.name, ": setup attachment \"", s.attachment, "\" is in no skin"));
   }
 }
 

@@ -13,7 +13,18 @@ struct rig_constraints {
   const std::vector<rig_ik_data>& ik;
   const std::vector<rig_transform_constraint_data>& transforms;
   const std::vector<rig_path_constraint_data>& paths;
+  // What the skin in force leaves active (per bone / constraint; null or empty: everything). An inactive bone is
+  // not posed, an inactive constraint does not run.
+  const std::vector<char>* bone_active = nullptr;
+  const std::vector<char>* ik_active = nullptr;
+  const std::vector<char>* transform_active = nullptr;
+  const std::vector<char>* path_active = nullptr;
 };
+
+// Whether item i is active in the mask (a missing or short mask counts as active).
+inline bool rig_is_active(const std::vector<char>* mask, size_t i) {
+  return !mask || i >= mask->size() || (*mask)[i] != 0;
+}
 
 // Copies the animated locals into the applied ones, computes every bone in order, then runs the constraints in
 // their order, re-posing the bones below each constrained bone. Path constraints read their slot's attachment.

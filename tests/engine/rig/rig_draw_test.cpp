@@ -248,3 +248,68 @@ TEST(RigDraw, PagesAreLoadedOncePerHost) {
   EXPECT_NE(c.slot_pose(0).attachment->image, page);
   EXPECT_TRUE(renderer.image_exists(c.slot_pose(0).attachment->image));
 }
+
+namespace {
+
+gfx::pixmap draw_on_target(const char* file, const char* animation = nullptr, double time = 0) {
+  gfx::renderer renderer;
+  rig_gfx_host host(renderer);
+  rig r;
+  EXPECT_TRUE(r.load(rig_test::data_path(file), host)) << file;
+  if (animation) {
+    EXPECT_TRUE(r.set_animation(animation, false));
+    r.set_time(time);
+  }
+  const int target = renderer.target_create(128, 128);
+  EXPECT_TRUE(renderer.push_target(target));
+  renderer.clear(gfx::WHITE, 0);
+  r.draw(host, {64, 64, 1, 1, 0});
+  renderer.pop_target();
+  return *renderer.target_pixels(target);
+}
+
+}  // namespace
+
+TEST(RigDraw, ClippingCutsTheSlotsUpToItsEnd) {
+  // The clipping polygon (skeleton units, root scale ½): a box 128 × 64 round the body with a notch from its top
+  // corners down to its centre, so on screen the notch's sides run from (32, 48) and (96, 48) to (64, 64). The
+  // body (x 48..80, y 56..72) loses the part above them; the head, after the clipping's end slot, is whole.
+  const gfx::pixmap px = draw_on_target("clip.json");
+  struct probe {
+    int x, y;
+    bool drawn;
+  } probes[] = {
+      {64, 60, false},  // in the notch
+      {56, 57, false},  // above the left side of the notch (its side is at y 60 there)
+      {50, 62, true},   // below it, in the red quarter
+      {76, 68, true},   // below the notch's point
+      {64, 68, true},
+      {78, 37, true},   // the head, outside the polygon but past its end slot
+      {10, 10, false},
+  };
+  for (const probe& p : probes) EXPECT_EQ(px.at(p.x, p.y).a > 128, p.drawn) << p.x << "," << p.y;
+  EXPECT_GT(px.at(50, 62).r, 200);
+  // Edges may differ by 4 per channel (filtering, rounding of another rasteriser revision), no pixel more.
+  EXPECT_EQ(compare_with_golden(px, "clipped_rig.png", 4), 0);
+}
+
+TEST(RigDraw, TwoColourTintFillsTheDarkWithTheDarkColour) {
+  // Light 50% grey, dark blue: rgb = texel · light + (1 − texel) · dark. The body's white quarter stays grey,
+  // its red one (230, 30, 30) turns to (115, 15, 240) and its blue one (40, 60, 230) to (20, 30, 140).
+  struct probe {
+    int x, y, r, g, b;
+  } probes[] = {{76, 68, 128, 128, 128}, {52, 60, 115, 15, 240}, {52, 68, 20, 30, 140}};
+  const gfx::pixmap px = draw_on_target("tint.json");
+  for (const probe& p : probes) {
+    const gfx::rgba8 c = px.at(p.x, p.y);
+    EXPECT_NEAR(c.r, p.r, 3) << p.x << "," << p.y;
+    EXPECT_NEAR(c.g, p.g, 3) << p.x << "," << p.y;
+    EXPECT_NEAR(c.b, p.b, 3) << p.x << "," << p.y;
+    EXPECT_EQ(c.a, 255);
+  }
+  // The animation keys both colours: at its end light white and dark red, so red stays red and blue gains red.
+  const gfx::pixmap end = draw_on_target("tint.json", "glow", 1);
+  EXPECT_NEAR(end.at(52, 60).r, 255, 3);
+  EXPECT_NEAR(end.at(52, 68).r, 40 + 215, 4);
+  EXPECT_NEAR(end.at(52, 68).b, 230, 3);
+}

@@ -82,6 +82,10 @@ TEST(RigLoader, BadInputNeverCrashes) {
   const std::string absent_key = R"({ "bones": [ { "name": "root" } ], "slots": [ { "name": "s", "bone": "root" } ],
       "animations": { "a": { "slots": { "s": { "attachment": [ { "name": "ghost_part" } ] } } } } })";
   const std::string nested = std::string(5000, '[') + std::string(5000, ']');
+  std::string many = "0, 0";
+  for (int i = 1; i < 300; ++i) many += ", " + std::to_string(i % 7) + ", " + std::to_string(i % 5);
+  const std::string huge_clip =
+      with_attachment(R"("a": { "type": "clipping", "vertexCount": 300, "vertices": [)" + many + "] }");
   const bad_case cases[] = {
       {"malformed json", R"({ "bones": [ { "name": "root" )", false, "malformed"},
       {"not an object", "[1, 2, 3]", false, "not a JSON object"},
@@ -94,7 +98,8 @@ TEST(RigLoader, BadInputNeverCrashes) {
        false, "not defined before"},
       {"second root", R"({ "bones": [ { "name": "root" }, { "name": "other" } ] })", false, "no parent"},
       {"unknown attachment type", unknown_type.c_str(), true, "unknown attachment type"},
-      {"absent setup attachment", absent.c_str(), true, "not in the default skin"},
+      {"absent setup attachment", absent.c_str(), true, "is in no skin"},
+      {"clipping polygon too big to cut every frame", huge_clip.c_str(), true, "clipping polygon of 300"},
       {"missing atlas region", missing_region.c_str(), true, "missing"},
       {"weight naming no bone", bad_weights.c_str(), true, "bone 7"},
       {"triangle out of range", bad_triangles.c_str(), true, "triangle"},
