@@ -2,7 +2,6 @@
 
 #include "engine/runtime/log.hpp"
 #include "game/menu/obj_quennet_menu_ctr.hpp"
-#include "game/menu/obj_quennet_sub_frame.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/stores.hpp"
 
@@ -15,14 +14,11 @@ void obj_btnParental::on_create() {
 }
 
 void obj_btnParental::on_press() {
-  if (!btn_frozen) pressed_over_popup_ = w().count<obj_quennet_sub_frame>() > 0;
   obj_btn::on_press();
   set_metrica_flag(w(), "first_action_menu");
 }
 
 void obj_btnParental::on_click() {
-  // With the animal pop-up open the button only animates and sounds.
-  if (pressed_over_popup_ || w().count<obj_quennet_sub_frame>() > 0) return;
   engine::log_info("grown-up button: the parental gate is not in the game yet; the click does nothing");
 }
 

@@ -12,10 +12,6 @@ class obj_btnParental : public obj_btn {
   void on_create() override;
   void on_press() override;
   void on_click() override;
-
- private:
-  // The blur closes the pop-up a frame after the press, long before the click: the press decides.
-  bool pressed_over_popup_ = false;
 };
 
 // Creation step of rm_menu, after setup_view: the grown-up button at (60, 50), scale 1.3 (aligned to the
