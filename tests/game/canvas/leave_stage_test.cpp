@@ -100,7 +100,7 @@ TEST(LeaveStageUntouched, APartOnlyLookedAtKeepsWhatWasSavedBefore) {
     ASSERT_TRUE(s.wait_painting());
     slot1 = s.canvas()->part_arr_slots[0];
     ASSERT_NE(slot1, slot0);
-    // Part 1 shown but never painted: leaving writes nothing for it.
+    // The second part is shown but never painted: leaving writes nothing for it.
     s.h.key("Backspace");
     ASSERT_TRUE(back_in_menu(s));
   }
