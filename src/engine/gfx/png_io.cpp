@@ -1,4 +1,5 @@
-// PNG coding with libpng: any colour type in, straight RGBA8 out; RGBA8 in, PNG out (fast settings).
+// PNG coding with libpng: any colour type in, straight RGBA8 out; RGBA8 in, PNG out (fast settings), written
+// through storage's atomic write.
 // Hostile files: the size is checked from the header before any pixel buffer is allocated, and libpng's
 // errors come back through setjmp into a logged refusal.
 #include "engine/gfx/png_io.hpp"
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/runtime/log.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace engine::gfx {
 namespace {
@@ -40,6 +42,11 @@ void on_error(png_structp png, png_const_charp msg) {
   png_longjmp(png, 1);
 }
 void on_warning(png_structp, png_const_charp) {}
+
+void write_mem(png_structp png, png_bytep data, png_size_t n) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
+}
+void flush_mem(png_structp) {}
 
 }  // namespace
 
@@ -122,15 +129,10 @@ bool png_load(const std::string& path, pixmap& out) {
   return png_decode(bytes.data(), bytes.size(), out, path.c_str());
 }
 
-bool png_save(const std::string& path, const pixmap& img, int zlib_level) {
+bool png_encode(const pixmap& img, std::string& out, int zlib_level, const char* what) {
+  out.clear();
   if (img.empty()) {
-    log_warn(str("png: ", path, ": nothing to save (empty image)"));
-    return false;
-  }
-  const std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    log_warn(str("png: cannot write ", tmp));
+    log_warn(str("png: ", what, ": nothing to save (empty image)"));
     return false;
   }
   error_text err;
@@ -138,18 +140,15 @@ bool png_save(const std::string& path, const pixmap& img, int zlib_level) {
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     if (png) png_destroy_write_struct(&png, nullptr);
-    std::fclose(f);
-    std::remove(tmp.c_str());
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    std::remove(tmp.c_str());
-    log_warn(str("png: ", path, ": ", err.msg));
+    out.clear();
+    log_warn(str("png: ", what, ": ", err.msg));
     return false;
   }
-  png_init_io(png, f);
+  png_set_write_fn(png, &out, write_mem, flush_mem);
   png_set_IHDR(png, info, uint32_t(img.w), uint32_t(img.h), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, zlib_level < 0 ? 1 : zlib_level > 9 ? 9 : zlib_level);
@@ -161,14 +160,15 @@ bool png_save(const std::string& path, const pixmap& img, int zlib_level) {
   for (int y = 0; y < img.h; ++y) png_write_row(png, const_cast<png_bytep>(img.row(y)));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  const bool flushed = std::fflush(f) == 0;
-  const bool closed = std::fclose(f) == 0;
-  if (!flushed || !closed || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    log_warn(str("png: ", path, ": write failed"));
-    return false;
-  }
   return true;
+}
+
+bool png_save(const std::string& path, const pixmap& img, int zlib_level) {
+  std::string bytes;
+  if (!png_encode(img, bytes, zlib_level, path.c_str())) return false;
+  // The one atomic write of the engine: a fresh temporary made exclusively (no link followed), flushed to disk,
+  // renamed into place and the folder flushed, so a power cut leaves the old picture or the whole new one.
+  return write_file_atomic(path, bytes);
 }
 
 }  // namespace engine::gfx

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/runtime/log.hpp"
+#include "engine/storage/storage.hpp"
 
 namespace engine::platform {
 
@@ -42,14 +43,8 @@ void crash_reporter::trim() {
   size_t cut = text.size() / 2;
   cut = text.find('\n', cut);
   text = cut == std::string::npos ? std::string() : text.substr(cut + 1);
-  // Written beside and renamed, so a crash during the trim leaves the old log.
-  const auto tmp = file_.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file_, ec);
+  // Through the one atomic write, so a crash during the trim leaves the old log and no link is followed.
+  write_file_atomic(file_, text);
 }
 
 }  // namespace engine::platform

@@ -14,7 +14,7 @@ namespace engine::platform {
 
 game_loop::game_loop(world& w, frontend& fe, gfx::renderer& gfx, rig_host* rigs, audio::mixer* mixer,
                      loop_settings settings)
-    : world_(w), fe_(fe), gfx_(gfx), rigs_(rigs), mixer_(mixer), settings_(std::move(settings)) {
+    : world_(w), fe_(fe), gfx_(gfx), rigs_(rigs), mixer_(mixer), settings_(std::move(settings)), overlay_(gfx) {
   if (mixer_ && fe_.headless()) null_audio_.emplace(*mixer_);
   if (!settings_.screenshot_dir.empty()) {
     std::error_code ec;
@@ -102,6 +102,8 @@ void game_loop::begin_draw() {
 void game_loop::begin_gui() { gfx_.begin_gui(); }
 
 void game_loop::end_gui() {
+  const view_state& v = world_.view();
+  overlay_.draw(world_, v.window_w, v.window_h);
   if (draw_overlay) draw_overlay();
   gfx_.end_gui();
 }

@@ -11,6 +11,7 @@
 #include "engine/audio/null_device.hpp"
 #include "engine/gfx/renderer.hpp"
 #include "engine/platform/frontend.hpp"
+#include "engine/platform/system_overlay.hpp"
 #include "engine/runtime/world.hpp"
 
 namespace engine::audio {
@@ -39,7 +40,7 @@ class game_loop final : public frame_hooks {
 
   // Called once a frame after the world's frame (the services' per-frame work, toasts, ...).
   std::function<void()> after_frame;
-  // Draws over the GUI layer after the world's GUI (toasts, debug overlays); in window pixels.
+  // Draws over the GUI layer after the world's GUI and the system messages (debug overlays); in window pixels.
   std::function<void()> draw_overlay;
 
   // frame_hooks
@@ -61,6 +62,7 @@ class game_loop final : public frame_hooks {
   std::optional<audio::null_device> null_audio_;  // headless: consumes one frame of samples per frame
   loop_settings settings_;
   std::vector<std::string> shots_;
+  system_overlay overlay_;  // toasts and the non-blocking message, over the GUI
 };
 
 }  // namespace engine::platform

@@ -224,7 +224,8 @@ bool write_file_atomic(const fs::path& abs, std::string_view bytes) {
   const std::string prefix = str(".", abs.filename().string(), ".tmp-");
   sweep_stale_temporaries(dir, prefix);
   const fs::path tmp = dir / str(prefix, ::getpid(), "-", counter++);
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // Exclusive and without following links: a name planted in the folder is never written through.
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return fail("creating the temporary file", errno);
 
   const auto abandon = [&](const char* step) {

@@ -42,6 +42,7 @@ bool save_image(engine::world& w, int image, const std::string& rel) {
 }  // namespace
 
 void obj_vemba_animal::commit_part() {
+  painted_this_visit = false;
   engine::world& wd = w();
   engine::gfx::renderer* gfx = wd.ctx().gfx;
   engine::rig* r = rig();

@@ -1,7 +1,8 @@
 // Painting on the canvas: the stroke that turns the finger's path into stamps of the current tool in surf_mask,
 // the stroke log with its checkpoint, restore_canvas (which replays the log after render targets were lost),
 // the rainbow hues and bands, the pattern shader, and the rule that opens the next-part button.
-// Stamps lie 3 canvas pixels apart from distance 1 on; a segment of 2 pixels or less paints nothing.
+// Stamps lie 3 canvas pixels apart from distance 1 on; a segment of 2 pixels or less paints nothing yet and keeps
+// growing from the last point that painted, so a finger slower than 2 pixels a frame still draws its line.
 #include <algorithm>
 #include <cmath>
 
@@ -292,8 +293,11 @@ void obj_vemba_animal::stroke() {
     }
   }
   gfx->set_blend_mode(before);
-  prev_x = brush_x;
-  prev_y = brush_y;
+  if (l > MIN_SEGMENT) {
+    prev_x = brush_x;
+    prev_y = brush_y;
+    painted_this_visit = true;
+  }
   gfx->pop_target();
 }
 
@@ -339,6 +343,7 @@ void obj_vemba_animal::restore_canvas() {
 
 void obj_vemba_animal::tools_log_sticker(sprite_ref img, double scroll, double cx, double cy, sprite_ref pattern) {
   arr_pbu.push_back({img, "sticker", WHITE_RGB, scroll, cx, cy, pattern});
+  painted_this_visit = true;
 }
 
 int obj_vemba_animal::tools_mark_dots(double cx, double cy, double radius) {

@@ -80,6 +80,7 @@ void obj_vemba_animal::prepare_part() {
   engine::gfx::renderer* gfx = wd.ctx().gfx;
   engine::rig* r = rig();
   mode = 1;
+  painted_this_visit = false;
   ws = sprite_width(wd, spr_vemba_part);
   hs = sprite_height(wd, spr_vemba_part);
   const bool rotated = part_angle == 270;

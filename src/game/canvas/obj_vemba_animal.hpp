@@ -62,6 +62,9 @@ class obj_vemba_animal : public mtObj, public hook_target, public tools_canvas_p
   int mode = 1;  // 0 painting, 1 moving or preparing, 2 progress animation, 3 dancing
   int cur_part = 0;
   bool pressed = false;
+  // A stamp or a sticker went onto the part in hand since it was shown or last committed: leaving the stage
+  // commits it then, so the child's work is kept.
+  bool painted_this_visit = false;
   std::string part_bone;
   double part_x = 0, part_y = 0, part_rotation = 0;
   double part_angle = 0;

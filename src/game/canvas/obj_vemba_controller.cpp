@@ -245,7 +245,15 @@ void obj_vemba_controller::on_timer(int n) {
 
 void obj_vemba_controller::on_scene_end() {
   timer[0] = 10;
-  if (obj_vemba_animal* c = canvas.get()) c->instance_destroy();
+  if (obj_vemba_animal* c = canvas.get()) {
+    // Leaving by the back button or the Back key keeps the part in hand if the child painted it this visit,
+    // committed as the next button commits it; a part only looked at keeps what was saved before.
+    if (c->painted_this_visit) {
+      c->restore_canvas();
+      c->commit_part();
+    }
+    c->instance_destroy();
+  }
 }
 
 void obj_vemba_controller::on_key_press(const std::string& key) {

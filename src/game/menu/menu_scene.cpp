@@ -1,7 +1,6 @@
 #include "game/menu/menu_scene.hpp"
 
 #include "game/menu/obj_quennet_menu_ctr.hpp"
-#include "game/menu/obj_quennet_sub_frame.hpp"
 #include "game/parental/captcha.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/scene_flow.hpp"
@@ -16,16 +15,11 @@ void obj_btnParental::on_create() {
 }
 
 void obj_btnParental::on_press() {
-  if (!btn_frozen) pressed_over_popup_ = w().count<obj_quennet_sub_frame>() > 0;
   obj_btn::on_press();
   set_metrica_flag(w(), "first_action_menu");
 }
 
-void obj_btnParental::on_click() {
-  // With the animal pop-up open the button only animates and sounds.
-  if (pressed_over_popup_ || w().count<obj_quennet_sub_frame>() > 0) return;
-  captcha(w(), *this, ON_GATE_PASSED);
-}
+void obj_btnParental::on_click() { captcha(w(), *this, ON_GATE_PASSED); }
 
 void obj_btnParental::on_gate_passed() { room_goto_ext(w(), "rm_parental", 0, true); }
 

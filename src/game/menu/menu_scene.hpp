@@ -16,10 +16,6 @@ class obj_btnParental : public obj_btn, public hook_target {
   // Hook 14, run by the gate on a right answer: the grown-up scene.
   void on_gate_passed();
   void run_hook(int n) override;
-
- private:
-  // The blur closes the pop-up a frame after the press, long before the click: the press decides.
-  bool pressed_over_popup_ = false;
 };
 
 // Creation step of rm_menu, after setup_view: the detour to the age gate when the consent service asked for it

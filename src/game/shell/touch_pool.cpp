@@ -94,7 +94,8 @@ void obj_mtPool::input_pass() {
         e->mt_mouse_y = t.y;
         e->mt_over = hit;
       }
-      if (pressed[static_cast<size_t>(k)] && hit && e->depth < best_depth) {
+      // Ties go to the later target: equal depths draw in creation order, so the later one is in front.
+      if (pressed[static_cast<size_t>(k)] && hit && (e->depth < best_depth || (e->depth == best_depth && e != best))) {
         best = e;
         best_touch = k;
         best_depth = e->depth;

@@ -197,6 +197,16 @@ void obj_blur::on_destroy() {
   mtObj::on_destroy();
 }
 
+void obj_blur::on_back_key() {
+  if (close_popups) close_popups();
+  instance_destroy();
+}
+
+bool obj_blur::mt_hit(double px, double py) const {
+  const game_globals& g = G(*this);
+  return px >= g.view_x && py >= g.view_y && px < g.view_x + g.game_width && py < g.view_y + g.game_height;
+}
+
 void obj_blur::on_draw() { draw_self(); }
 
 // --- the dimmer ----------------------------------------------------------------------------------------------------

@@ -35,7 +35,9 @@ class obj_swap_room : public engine::entity {
   sprite_ref capture_;
 };
 
-class obj_blur : public mtObj {
+// Covers the whole view behind the pop-up: it takes every tap the pop-up's buttons do not (nothing it hides can
+// be pressed through it), and the Back key, which closes the pop-up.
+class obj_blur : public mtObj, public back_key_taker {
  public:
   sprite_ref spr_back_blur;
   // Taps on entities that these accept go through to them (the pop-up's buttons).
@@ -50,8 +52,9 @@ class obj_blur : public mtObj {
   void on_scene_end() override { instance_destroy(); }
   void on_destroy() override;
   void on_draw() override;
-  // The whole view is its area, for the pool and for its own test of what lies under a tap.
-  bool mt_hit(double, double) const override { return false; }
+  void on_back_key() override;
+  // The whole view is its area.
+  bool mt_hit(double px, double py) const override;
 };
 
 class obj_screen_locker : public mtObj {

@@ -41,14 +41,17 @@ void obj_vemba_drag_sticker::on_create() {
   mt_global = false;
 }
 
-void obj_vemba_drag_sticker::on_step() {
-  if (!is_click) return;
+void obj_vemba_drag_sticker::follow_touch() {
   const drop_area a = sticker_drop_area(w());
   const double hw = sprite_w(w(), spr_sticker) * std::abs(image_xscale) / 2;
   const double hh = sprite_h(w(), spr_sticker) * std::abs(image_yscale) / 2;
   // The whole sticker stays inside the drop area (a sticker wider than the area sits at its left/top edge).
   x = std::max(a.x1 + hw, std::min(mt_mouse_x, a.x2 - hw));
   y = std::max(a.y1 + hh, std::min(mt_mouse_y, a.y2 - hh));
+}
+
+void obj_vemba_drag_sticker::on_step() {
+  if (is_click) follow_touch();
 }
 
 void obj_vemba_drag_sticker::on_release_anywhere() {
@@ -58,8 +61,10 @@ void obj_vemba_drag_sticker::on_release_anywhere() {
   engine::world& wd = w();
   auto* canvas = find_canvas_port(wd);
   auto slider = wd.first<obj_scroll_width>();
+  // Stamped where the child sees it: a finger past the drop area's edge has left the sticker at the edge.
+  follow_touch();
   double cx = 0, cy = 0;
-  if (canvas && slider && picker && canvas->tools_to_canvas(mt_mouse_x, mt_mouse_y, cx, cy)) {
+  if (canvas && slider && picker && canvas->tools_to_canvas(x, y, cx, cy)) {
     canvas->tools_log_sticker(spr_sticker, slider->current_scroll, cx, cy, picker->active_sprite_pattern);
     canvas->tools_mark_dots(cx, cy, sprite_w(wd, spr_sticker) * std::abs(image_xscale) / 2);
     if (wd.room() == "rm_quennet") canvas->tools_apply_next_button_rule();

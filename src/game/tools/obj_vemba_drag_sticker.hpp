@@ -22,6 +22,10 @@ class obj_vemba_drag_sticker : public mtObj {
   void on_release_anywhere() override;
   void on_timer(int n) override;
   void on_draw() override;
+
+ private:
+  // Centres the sticker on the touch, kept whole inside the drop area.
+  void follow_touch();
 };
 
 // The rectangle a sticker may be dropped in: the view without its top 85 units and its right 240 units.

@@ -170,8 +170,14 @@ void obj_vemba_color_brush::move_active() {
 void obj_vemba_color_brush::move_return() {
   image_xscale = image_yscale = start_scale;
   is_grow = false;
-  x = std::min(click_x, x + 5);
-  if (x >= click_x) state = &obj_vemba_color_brush::follow;
+  // Back into line: the place it was chosen from, or nearer, where the strip carries it now. A tap while the
+  // strip slides so never sends an item out to where it stood when the strip was open.
+  const double home = picker ? std::min(click_x, picker->x + x_binding_bar_offset) : click_x;
+  if (x < home) x = std::min(home, x + 5);
+  if (x >= home) {
+    state = &obj_vemba_color_brush::follow;
+    follow();
+  }
 }
 
 void obj_vemba_color_brush::animation_zoom() {

@@ -29,12 +29,18 @@ void obj_vemba_right_side::on_create() {
   // Icons grow with a tall screen only up to 1.2; beyond that they spread apart instead.
   const double icon_scale = std::clamp(scale_height, 1.0, 1.2);
   double iy = y - bar_h * scale_height / 2 + 50 * scale_height;
+  // An icon grown past scale 1, and the eraser, would stand past the screen's right edge at their offsets from
+  // the bar (14 and 37): each moves in just far enough to stand whole.
+  const double view_right = G(wd).view_x + G(wd).game_width;
+  const auto fitted = [&](double offset, double half_width) { return std::min(offset, view_right - half_width - x); };
   int i = 0;
   for (const auto& entry : tool_icons()) {
-    auto icon = wd.instance_create<obj_vemba_paint_icon>(x + 14, iy);
+    const sprite_ref img = loadSprite(wd, folder + entry.image, "spr_paint_icon_" + std::to_string(i));
+    const double link = fitted(14, sprite_w(wd, img) * icon_scale / 2);
+    auto icon = wd.instance_create<obj_vemba_paint_icon>(x + link, iy);
+    icon->point_link = link;
     icon->bar = engine::handle<obj_vemba_right_side>(this);
     icon->type_create_mini_rigth_side = entry.tool;
-    const sprite_ref img = loadSprite(wd, folder + entry.image, "spr_paint_icon_" + std::to_string(i));
     set_sprite(*icon, img);
     icon->image_xscale = icon->image_yscale = icon_scale;
     icon->depth = depth - 10;
@@ -43,6 +49,7 @@ void obj_vemba_right_side::on_create() {
     ++i;
   }
   auto er = wd.instance_create<obj_vemba_eraser>(x + 37, iy);
+  er->x = er->xstart = x + fitted(37, sprite_w(wd, {er->image.sprite, -1}) * std::abs(er->image_xscale) / 2);
   er->depth = depth - 10;
   eraser = er;
 

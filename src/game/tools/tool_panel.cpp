@@ -13,7 +13,8 @@ namespace game {
 
 engine::handle<obj_vemba_right_side> create_tool_bar(engine::world& w) {
   const game_globals& g = G(w);
-  auto bar = w.instance_create<obj_vemba_right_side>(g.view_x + g.game_width - 64, g.game_height / 2);
+  // Half the scene height: the view's centre, wherever a taller screen adds its extra height.
+  auto bar = w.instance_create<obj_vemba_right_side>(g.view_x + g.game_width - 64, g.view_y + g.game_height / 2);
   if (bar) bar->depth = -1000;
   return bar;
 }

@@ -159,3 +159,41 @@ TEST(png, strips_split_into_frames_and_bad_strips_are_refused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link planted beside the picture, where a writer with a fixed temporary name would open its file, and a link
+// planted at the picture itself: neither is followed, nothing outside is written, and what lies at the
+// picture's name afterwards is the picture itself, whole.
+TEST(png, a_save_follows_no_link_planted_beside_or_at_the_picture) {
+  const fs::path dir = scratch_dir() / "links";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "inside");
+  const fs::path outside = dir / "outside.txt";
+  std::ofstream(outside) << "not yours";
+  pixmap img(5, 4, rgba8{10, 200, 30, 255});
+  struct row {
+    const char* where;
+    fs::path link;
+  };
+  const fs::path picture = dir / "inside" / "head.png";
+  for (const row& r : {row{"the old temporary name", fs::path(picture.string() + ".tmp")}, row{"the picture", picture}}) {
+    fs::remove(picture);
+    fs::remove(picture.string() + ".tmp");
+    fs::create_symlink(outside, r.link);
+    ASSERT_TRUE(png_save(picture.string(), img)) << r.where;
+    EXPECT_EQ(read_all(outside), (std::vector<uint8_t>{'n', 'o', 't', ' ', 'y', 'o', 'u', 'r', 's'}))
+        << "the save wrote through a link at " << r.where;
+    EXPECT_FALSE(fs::is_symlink(picture)) << r.where;
+    pixmap back;
+    ASSERT_TRUE(png_load(picture.string(), back)) << r.where;
+    EXPECT_EQ(back.px, img.px);
+    // No temporary of ours is left behind.
+    for (const auto& e : fs::directory_iterator(dir / "inside")) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name == "head.png" || name == "head.png.tmp") << "left behind: " << name;
+    }
+  }
+}
+
+}  // namespace

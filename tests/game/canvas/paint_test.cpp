@@ -65,15 +65,60 @@ TEST(Paint, StampsEveryThreePixelsFromDistanceOne) {
     EXPECT_NEAR(c->arr_pbu[i].pos_x, u + 1 + 3.0 * i, 1e-6);
     EXPECT_NEAR(c->arr_pbu[i].pos_y, v, 1e-6);
   }
-  // 2 px or less paints nothing, and the next frame measures from there.
+  // 2 px or less paints nothing yet; the segment keeps growing from the last point that painted.
   s.move_canvas(u + 22, v);
   s.h.frames(1);
   EXPECT_EQ(c->arr_pbu.size(), 7u);
   s.move_canvas(u + 25, v);
   s.h.frames(1);
-  EXPECT_EQ(c->arr_pbu.size(), 8u);
-  EXPECT_NEAR(c->arr_pbu.back().pos_x, u + 23, 1e-6);
+  ASSERT_EQ(c->arr_pbu.size(), 9u);
+  EXPECT_NEAR(c->arr_pbu[7].pos_x, u + 21, 1e-6);
+  EXPECT_NEAR(c->arr_pbu[8].pos_x, u + 24, 1e-6);
   s.up();
+}
+
+// A finger slower than the shortest segment (a toddler tracing with care) still lays a continuous line: the
+// stroke measures from the last point that painted, not from where the finger was a frame ago.
+TEST(Paint, ASlowStrokePaintsAContinuousLine) {
+  stage s("seal", "paint_slow");
+  auto* c = s.canvas();
+  double u, v;
+  ASSERT_TRUE(s.opaque_point(u, v));
+  s.use_tool("felt_tip", 0x0000FF);
+  s.set_width(0.3);
+  // 40 px to one side, whichever the paint layer has room for.
+  const double dir = u + 41 < c->ws ? 1 : -1;
+  ASSERT_TRUE(u + 41 * dir > 0 && u + 41 * dir < c->ws);
+  for (double speed : {0.5, 1.0, 1.9}) {
+    ASSERT_TRUE(s.gfx().push_target(c->surf_mask));
+    s.gfx().clear(engine::gfx::TRANSPARENT_WHITE, 0);
+    s.gfx().pop_target();
+    s.down_canvas(u, v);
+    s.h.frames(1);
+    c->arr_pbu.clear();
+    const double from = u;
+    for (double d = speed; d <= 40; d += speed) {
+      s.move_canvas(from + d * dir, v);
+      s.h.frames(1);
+    }
+    ASSERT_FALSE(c->arr_pbu.empty()) << "at " << speed << " px a frame nothing was painted";
+    double last = 0;
+    for (const auto& e : c->arr_pbu) {
+      const double along = (e.pos_x - from) * dir;
+      EXPECT_LE(along - last, 4 + 1e-6) << "a gap in the line at " << speed << " px a frame";
+      last = along;
+    }
+    // The last stamp lies at most one segment behind the finger.
+    EXPECT_GE(last, 34) << "the line stops short at " << speed << " px a frame";
+    // And the paint itself has no hole along the path.
+    for (int k = 2; k <= 36; ++k) {
+      const int px = static_cast<int>(std::floor(from + k * dir));
+      EXPECT_GT(s.gfx().target_get_pixel(c->surf_mask, px, static_cast<int>(v)).a, 0)
+          << "unpainted at " << k << " px along, " << speed << " px a frame";
+    }
+    s.up();
+    s.h.frames(1);
+  }
 }
 
 TEST(Paint, RotatedPartHorizontalDragMovesBrushVertically) {

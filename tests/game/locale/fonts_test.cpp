@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/text/text_renderer.hpp"
+#include "game/services/services_host.hpp"
+#include "support/game_harness.hpp"
 
 namespace {
 
@@ -25,6 +27,22 @@ TEST(GameFonts, SumsAndYearsUseTheirOwnGlyphs) {
   // Years keep one width whatever their digits, so the list's rows line up.
   EXPECT_EQ(fonts[1].string_width("2011"), fonts[1].string_width("1999"));
   EXPECT_GT(fonts[1].string_width("----"), 0);
+}
+
+
+// The android kind sets every text in Roboto: the font has to be there, or every start warns and the texts
+// quietly fall back to Noto.
+TEST(GameFonts, TheAndroidKindsRobotoIsInstalledAndTaken) {
+  EXPECT_TRUE(engine::text::text_renderer::family_installed("Roboto"))
+      << "fontconfig has no Roboto; scripts/setup installs it (fonts-roboto)";
+  test_support::harness_options o;
+  o.system = "android";
+  o.name = "fonts_android";
+  test_support::game_harness h(o);
+  ASSERT_TRUE(h.until([&] { return h.w.first<game::services_host>().exists(); }, 2000));
+  h.frames(2);
+  EXPECT_EQ(h.text.font_family(), "Roboto");
+  EXPECT_FALSE(h.logged("font family \"Roboto\" is not installed"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/rig/rig.hpp"
 #include "engine/storage/ini.hpp"
 #include "game/canvas/catalogue.hpp"
+#include "game/dialogs/obj_dlg.hpp"
 #include "game/menu/menu_scene.hpp"
 #include "game/menu/obj_quennet_menu_ctr.hpp"
 #include "game/menu/obj_quennet_preview_animal.hpp"
@@ -17,6 +18,7 @@
 #include "game/shell/image_cache.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/touch_pool.hpp"
+#include "game/shell/transition.hpp"
 #include "support/game_harness.hpp"
 
 namespace {
@@ -359,6 +361,56 @@ TEST(Menu, PaintedAnimalOpensThePopupATapOutsideClosesItAButtonGoesThrough) {
   EXPECT_EQ(h.w.count<obj_quennet_sub_frame>(), 1);
   ASSERT_TRUE(h.until([&] { return h.g().room_next_ == "rm_quennet"; }, 20));
   EXPECT_EQ(h.g().source_from_coloring_frame, "play_dance");
+}
+
+// The blurred backdrop covers the whole view behind the pop-up: it takes every tap the pop-up's buttons do not,
+// so nothing it hides (the grown-up button, a dialog) can be pressed through it, and the Back key closes the
+// pop-up instead of opening the exit dialog out of sight underneath.
+TEST(Menu, TheBlurTakesEveryTapOutsideThePopupsButtonsAndBackClosesThePopup) {
+  const fs::path data = test_support::scratch_dir("menu_blur");
+  fs::create_directories(data / "images/dog");
+  game_harness h(options("menu_blur", data));
+  ASSERT_TRUE(wait_for_menu(h));
+  auto grown_up = h.w.first<game::obj_btnParental>();
+  ASSERT_TRUE(grown_up);
+
+  // A tap on the grown-up button goes to the blur: the button neither squashes nor clicks.
+  tap(h, 799, 386);
+  ASSERT_EQ(h.w.count<obj_quennet_sub_frame>(), 1);
+  auto blur = h.w.first<game::obj_blur>();
+  ASSERT_TRUE(blur);
+  h.mixer.clear_recorded();
+  auto& t = h.w.input().touches[0];
+  t = {};
+  t.down = t.pressed = true;
+  t.x = grown_up->x;
+  t.y = grown_up->y;
+  h.w.first<game::obj_mtPool>()->input_pass();
+  EXPECT_EQ(blur->mt_devId_p, 0) << "the blur is the front-most target under the finger";
+  EXPECT_EQ(grown_up->mt_devId_p, -1);
+  EXPECT_FALSE(grown_up->btn_frozen);
+  t = {};
+  t.released = true;
+  h.w.first<game::obj_mtPool>()->input_pass();
+  t = {};
+  h.frames(12);
+  EXPECT_EQ(h.w.count<obj_quennet_sub_frame>(), 0) << "the tap outside the buttons closed the pop-up";
+  for (const auto& r : h.mixer.recorded()) EXPECT_NE(r.name, "snd_click") << "the grown-up button was pressed";
+
+  // Back with the pop-up open closes it, and no exit dialog opens beneath.
+  tap(h, 799, 386);
+  ASSERT_EQ(h.w.count<obj_quennet_sub_frame>(), 1);
+  h.key("Backspace");
+  h.frames(2);
+  EXPECT_EQ(h.w.count<obj_quennet_sub_frame>(), 0);
+  EXPECT_EQ(h.w.count<game::obj_blur>(), 0);
+  EXPECT_EQ(h.w.count<game::obj_dlg>(), 0) << "Back opened the exit dialog under the pop-up";
+  for (auto p : h.w.all<obj_quennet_preview_animal>()) EXPECT_TRUE(p->mt_enable);
+  // With the pop-up gone, Back opens the exit dialog as before.
+  h.key("Backspace");
+  h.frames(2);
+  EXPECT_EQ(h.w.count<game::obj_dlg>(), 1);
+  EXPECT_EQ(h.w.room(), "rm_menu");
 }
 
 TEST(Menu, OneAnimalAliveAtATimeNeverTheSameTwiceInARow) {

@@ -69,10 +69,29 @@ class TouchPool : public ::testing::Test {
 TEST_F(TouchPool, APressReachesOnlyTheFrontMostTarget) {
   add("back", 0, 0, 0, 100, 100);
   add("front", -5, 50, 50, 150, 150);
-  add("same_depth_later", -5, 50, 50, 150, 150);
   touch(0, true, 60, 60);
   frame();
   EXPECT_EQ(heard, std::vector<std::string>{"front:press"});
+}
+
+// Of two targets at one depth the later one is drawn over the earlier (equal depth draws in creation order), so
+// a press on their overlap goes to the later one: what the child sees in front takes the tap.
+TEST_F(TouchPool, OnEqualDepthThePressGoesToTheOneDrawnInFront) {
+  add("first", -5, 0, 0, 100, 100);
+  add("second", -5, 50, 50, 150, 150);
+  add("third_elsewhere", -5, 300, 300, 400, 400);
+  add("behind", 0, 0, 0, 200, 200);
+  touch(0, true, 60, 60);
+  frame();
+  EXPECT_EQ(heard, std::vector<std::string>{"second:press"});
+  heard.clear();
+  touch(0, false);
+  frame();
+  heard.clear();
+  // Off the overlap the first one still takes its own taps.
+  touch(0, true, 20, 20);
+  frame();
+  EXPECT_EQ(heard, std::vector<std::string>{"first:press"});
 }
 
 TEST_F(TouchPool, SlidingOffBeforeLiftingGivesOnlyReleaseAnywhere) {

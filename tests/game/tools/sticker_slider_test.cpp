@@ -114,6 +114,55 @@ TEST_F(sticker_world, ADropIsLoggedMarksTheDotsAndIsStampedIntoThePaint) {
   EXPECT_EQ(canvas->arr_pbu.size(), 2u);
 }
 
+// The finger may wander past the drop area's edge while the sticker stays at the edge: the sticker is stamped
+// where the child sees it, not under the finger.
+TEST_F(sticker_world, AStickerLetGoPastTheEdgeIsStampedWhereItIsShown) {
+  // A paint layer over the whole view (canvas = world - (100, 100)), so a stamp anywhere would show in it.
+  h.gfx.target_free(canvas->surf_mask);
+  canvas->surf_mask = h.gfx.target_create(1100, 700);
+  const double half = 72 / 2.0;
+  struct row {
+    const char* edge;
+    double fx, fy;  // where the finger is past the edge
+    double x, y;    // where the sticker shows
+    double rx, ry;  // where the finger lifts, further out still
+  };
+  for (const row r : {row{"right", 900, 300, 1024 - 240 - half, 300, 930, 300},
+                      row{"top", 300, 30, 300, 85 + half, 300, 5},
+                      row{"top right", 1010, 10, 1024 - 240 - half, 85 + half, 1020, 2},
+                      row{"left", 4, 300, half, 300, 1, 300}}) {
+    h.gfx.push_target(canvas->surf_mask);
+    h.gfx.clear(engine::gfx::TRANSPARENT_WHITE, 0);
+    h.gfx.pop_target();
+    canvas->arr_pbu.clear();
+    down(300, 300);
+    auto s = h.w.first<obj_vemba_drag_sticker>();
+    ASSERT_TRUE(s) << r.edge;
+    move(r.fx, r.fy);
+    ASSERT_DOUBLE_EQ(s->x, r.x) << r.edge;
+    ASSERT_DOUBLE_EQ(s->y, r.y) << r.edge;
+    const auto* sticker = h.gfx.image_get(s->spr_sticker.image);
+    ASSERT_NE(sticker, nullptr);
+    const auto centre = sticker->frames[0].at(36, 36);
+    // The finger lifts further out still: the sticker stays where it stood.
+    h.w.input().touches[0].x = r.rx;
+    h.w.input().touches[0].y = r.ry;
+    up();
+    ASSERT_EQ(canvas->arr_pbu.size(), 1u) << r.edge;
+    EXPECT_DOUBLE_EQ(canvas->arr_pbu[0].cx, r.x - 100) << r.edge;
+    EXPECT_DOUBLE_EQ(canvas->arr_pbu[0].cy, r.y - 100) << r.edge;
+    if (r.x >= 100 && r.y >= 100) {  // inside the paint layer
+      const auto painted = h.gfx.target_get_pixel(canvas->surf_mask, static_cast<int>(r.x - 100), static_cast<int>(r.y - 100));
+      EXPECT_NEAR(painted.a, centre.a, 2) << "nothing stamped where the sticker was shown (" << r.edge << ")";
+    }
+    const int ux = static_cast<int>(r.rx - 100), uy = static_cast<int>(r.ry - 100);
+    if (ux >= 0 && uy >= 0 && ux < 1100 && uy < 700 && std::hypot(r.rx - r.x, r.ry - r.y) > 72) {
+      EXPECT_EQ(h.gfx.target_get_pixel(canvas->surf_mask, ux, uy).a, 0) << "stamped under the finger (" << r.edge << ")";
+    }
+    step();
+  }
+}
+
 TEST_F(sticker_world, AStickerHeldWhenThePickerGoesIsLostWithNothingStamped) {
   down(300, 300);
   auto s = h.w.first<obj_vemba_drag_sticker>();

@@ -37,15 +37,19 @@ TEST_F(tools_world, IconsAreLaidOutByTheBarScaleWithTheirSizeClampedTo1To1Point2
     EXPECT_NEAR(bar->scale_height, r.want_sh, 1e-9);
     const double top = bar->y - 575 * r.want_sh / 2;
     double y = top + 50 * r.want_sh;
+    // 14 and 37 right of the bar, or less where the icon (96 wide) or the eraser (80 wide) would cross the
+    // screen's right edge.
+    const double right = h.g().view_x + h.g().game_width;
     for (size_t i = 0; i < bar->icons.size(); ++i) {
       auto& ic = bar->icons[i];
       EXPECT_NEAR(ic->y, y, 1e-6) << "icon " << i << " at game height " << r.game_height;
-      EXPECT_DOUBLE_EQ(ic->xstart, bar->x + 14);
+      EXPECT_DOUBLE_EQ(ic->xstart, std::min(bar->x + 14, right - 48 * r.want_icon_scale));
+      EXPECT_DOUBLE_EQ(ic->point_link, ic->xstart - bar->x);
       EXPECT_DOUBLE_EQ(ic->image_xscale, r.want_icon_scale);
       y += (10 + 78) * r.want_sh;  // the icon images are 78 high
     }
     EXPECT_NEAR(bar->eraser->y, y, 1e-6);
-    EXPECT_DOUBLE_EQ(bar->eraser->x, bar->x + 37);
+    EXPECT_DOUBLE_EQ(bar->eraser->x, std::min(bar->x + 37, right - 40));
     for (auto& p : h.w.all<game::obj_vemba_mini_right_side>()) p->instance_destroy();
     bar->instance_destroy();
     for (auto& e : h.w.all<game::obj_vemba_eraser>()) e->instance_destroy();
@@ -98,6 +102,58 @@ TEST_F(tools_world, TwoIconsTappedDuringOneClosingOpenTheLaterOne) {
   EXPECT_FALSE(pencil->is_need_new_mini_side) << "the earlier request is dropped, not left to fire later";
   EXPECT_TRUE(bucket->state == &obj_vemba_paint_icon::selected);
   EXPECT_TRUE(pencil->state == &obj_vemba_paint_icon::follow);
+}
+
+// A tool tapped while a strip is still sliding sends its items home from where they stand: none of them jumps
+// out to where it stood when the strip was open, not even for one frame.
+TEST_F(tools_world, ATapDuringASlideNeverShowsTheWholeStripAgain) {
+  game::create_tool_bar(h.w);
+  ASSERT_TRUE(open_settled("felt_tip"));
+  struct row {
+    const char* when;
+    bool closing;  // tapped while the pencil strip slides back in (else while it slides out)
+  };
+  for (const row r : {row{"sliding in", true}, row{"sliding out", false}}) {
+    auto pencil = icon("pencil"), felt = icon("felt_tip"), bucket = icon("bucket");
+    if (picker()->old_active_type_brush != "pencil") {
+      tap(pencil->x, pencil->y);
+      if (!r.closing) {
+        // Caught a few frames into its slide out.
+        ASSERT_TRUE(steps_until([&] {
+          auto p = picker();
+          return p && p->old_active_type_brush == "pencil" && p->is_show && p->x < p->xstart - 15;
+        })) << r.when;
+      } else {
+        ASSERT_TRUE(open_settled("pencil")) << r.when;
+        step(10);
+      }
+    }
+    auto strip = picker();
+    ASSERT_EQ(strip->old_active_type_brush, "pencil");
+    if (r.closing) {
+      tap(felt->x, felt->y);
+      ASSERT_TRUE(steps_until([&] { return strip && strip->is_hide && strip->x > strip->goal_x + 40; })) << r.when;
+    }
+    const auto items = strip->items;
+    // Each frame is looked at, the very frame of the press included.
+    down(bucket->x, bucket->y);
+    int frames = 0;
+    for (; strip && frames < 300; ++frames) {
+      if (frames == 1) up();
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (!items[i]) continue;
+        // An item rides the strip, the chosen one at most 20 px out of it.
+        const double in_line = strip->x + items[i]->x_binding_bar_offset;
+        EXPECT_GE(items[i]->x, in_line - 20 - 1e-6)
+            << "pencil " << i << " stands out of the strip " << r.when << ", frame " << frames;
+      }
+      if (frames != 0) step();
+    }
+    EXPECT_FALSE(strip) << r.when;
+    ASSERT_TRUE(open_settled("bucket")) << r.when;
+    tap(felt->x, felt->y);
+    ASSERT_TRUE(open_settled("felt_tip")) << r.when;
+  }
 }
 
 TEST_F(tools_world, EndOfStageClosesThePickerSlidesTheBarAwayAndHandsOver) {
