@@ -41,6 +41,11 @@ void on_error(png_structp png, png_const_charp msg) {
 }
 void on_warning(png_structp, png_const_charp) {}
 
+void write_mem(png_structp png, png_bytep data, png_size_t n) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
+}
+void flush_mem(png_structp) {}
+
 }  // namespace
 
 bool png_decode(const uint8_t* data, size_t size, pixmap& out, const char* what) {
@@ -169,6 +174,38 @@ bool png_save(const std::string& path, const pixmap& img, int zlib_level) {
     return false;
   }
   return true;
+}
+
+std::optional<std::string> png_encode(const pixmap& img, int zlib_level) {
+  if (img.empty()) {
+    log_warn("png: nothing to encode (empty image)");
+    return std::nullopt;
+  }
+  std::string out;
+  error_text err;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, on_error, on_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    if (png) png_destroy_write_struct(&png, nullptr);
+    return std::nullopt;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    log_warn(str("png: encoding failed: ", err.msg));
+    return std::nullopt;
+  }
+  png_set_write_fn(png, &out, write_mem, flush_mem);
+  png_set_IHDR(png, info, uint32_t(img.w), uint32_t(img.h), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, zlib_level < 0 ? 1 : zlib_level > 9 ? 9 : zlib_level);
+  png_set_filter(png, 0, PNG_FILTER_NONE);
+  png_set_compression_mem_level(png, 9);
+  png_set_compression_buffer_size(png, 1 << 18);
+  png_write_info(png, info);
+  for (int y = 0; y < img.h; ++y) png_write_row(png, const_cast<png_bytep>(img.row(y)));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 }  // namespace engine::gfx

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/gfx/pixmap.hpp"
@@ -21,5 +22,7 @@ bool png_decode(const uint8_t* data, size_t size, pixmap& out, const char* what 
 // Writes `img` as 8-bit RGBA PNG. zlib level 1 and no row filters by default: painted parts save in about a
 // millisecond. The file is written beside `path` and renamed into place, so a failure never leaves a torn file.
 bool png_save(const std::string& path, const pixmap& img, int zlib_level = 1);
+// The same PNG as bytes in memory, for writers that store it themselves; nullopt (logged) on failure.
+std::optional<std::string> png_encode(const pixmap& img, int zlib_level = 1);
 
 }  // namespace engine::gfx
