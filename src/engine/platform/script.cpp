@@ -28,8 +28,10 @@ script_parse_result parse_script(const std::string& text, const std::string& fil
     r.error = file_name + ":" + std::to_string(line_no) + ": " + why;
     return r;
   };
-  if (text.size() > MAX_SCRIPT_BYTES)
-    return fail("longer than " + std::to_string(MAX_SCRIPT_BYTES) + " bytes; split the script");
+  if (text.size() > MAX_SCRIPT_BYTES) {
+    r.error = file_name + ": longer than " + std::to_string(MAX_SCRIPT_BYTES) + " bytes; split the script";
+    return r;
+  }
   while (std::getline(in, line)) {
     ++line_no;
     if (line.size() > MAX_SCRIPT_LINE_CHARS)

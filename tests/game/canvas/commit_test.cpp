@@ -6,6 +6,7 @@
 
 #include "engine/gfx/png_io.hpp"
 #include "engine/storage/ini.hpp"
+#include "engine/storage/sha256.hpp"
 #include "stage_fixture.hpp"
 #include "support/full_disk.hpp"
 #include "support/unprivileged.hpp"
@@ -177,13 +178,18 @@ void write_bytes(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The saved files of a stage's data folder (hidden temporaries included, so a leftover shows), with bytes.
+// The saved files of a stage's data folder (hidden temporaries included, so a leftover shows), each with its
+// size and SHA-256, so a failure names the file that changed without printing its bytes.
 std::map<std::string, std::string> saved_files(const fs::path& data) {
   std::map<std::string, std::string> out;
   for (const char* dir : {"images", "coloring_animal"}) {
     if (!fs::exists(data / dir)) continue;
-    for (const auto& e : fs::recursive_directory_iterator(data / dir))
-      if (!e.is_directory()) out[fs::relative(e.path(), data).string()] = read_bytes(e.path());
+    for (const auto& e : fs::recursive_directory_iterator(data / dir)) {
+      if (e.is_directory()) continue;
+      const std::string bytes = read_bytes(e.path());
+      out[fs::relative(e.path(), data).string()] =
+          std::to_string(bytes.size()) + " bytes, " + engine::sha256::hex_of(bytes).substr(0, 16);
+    }
   }
   return out;
 }
