@@ -152,7 +152,9 @@ void remote_assets::probe_once(probe_state& probe, const pack_source& source, co
   if (hash == probe.text_hash) return;
   probe.text_hash = std::move(hash);
   auto index = parse_pack_index(text, where);
-  if (!index) log_warn(str("voice-pack source: the index at ", where, " is unusable; it is not read again until it changes"));
+  if (!index) {
+    log_warn(str("voice-pack source: the index at ", where, " is unusable; it is not read again until it changes"));
+  }
   publish(index ? std::make_shared<const pack_index>(std::move(*index)) : nullptr);
 }
 

@@ -80,7 +80,8 @@ TEST(ScriptFile, BoundsOfSizeAndLine) {
   } cases[] = {
       {"flood.script", flood, "", 1000000},
       {"long_comment.script", "1 up 0 #" + std::string(1000, 'x') + "\n", "", 1},
-      {"long_line.script", "1 up 0\n2 up 0 #" + std::string(1100, 'x') + "\n", "long_line.script:2: line longer than 1024", 0},
+      {"long_line.script", "1 up 0\n2 up 0 #" + std::string(1100, 'x') + "\n",
+       "long_line.script:2: line longer than 1024", 0},
       {"zeros.script", std::string(2 << 20, '\0'), ":1: line longer than 1024", 0},
       {"too_big.script", too_big, "longer than 16777216 bytes", 0},
   };

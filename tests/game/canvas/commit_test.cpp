@@ -258,7 +258,8 @@ TEST(Commit, APlacementFileThatCannotBeReadIsNeverWrittenOver) {
     // Ten animals' placements from earlier paintings.
     std::string earlier;
     for (const char* animal : {"bear", "cat", "dog", "lion", "owl", "pig", "fox", "cow", "hen", "elk"})
-      earlier += std::string("[") + animal + "]\npreview_body = 90\npreview_offset_x_body = 12\npreview_offset_y_body = 3\n";
+      earlier += std::string("[") + animal +
+                 "]\npreview_body = 90\npreview_offset_x_body = 12\npreview_offset_y_body = 3\n";
     const fs::path file = s.h.data / PLACEMENT;
     write_bytes(file, earlier);
     c.spoil(file);
@@ -279,7 +280,8 @@ TEST(Commit, APlacementFileThatCannotBeReadIsNeverWrittenOver) {
 TEST(Commit, ADamagedPlacementFileIsKeptAsideAndItsReadableEntriesStay) {
   stage s("seal", "commit_damaged_placement");
   auto* c = s.canvas();
-  const std::string damaged = std::string("[bear]\npreview_body = 90\n\x01\x02garbage\xff\n[cat]\n") + std::string(40, '\0') +
+  const std::string damaged = std::string("[bear]\npreview_body = 90\n\x01\x02garbage\xff\n[cat]\n") +
+                              std::string(40, '\0') +
                               "\npreview_offset_x_tale = 7\n";
   write_bytes(s.h.data / PLACEMENT, damaged);
   paint_some(s, 0xFF0000);

@@ -174,7 +174,8 @@ TEST(Stores, AStoreThatCannotBeReadIsLeftAloneAndTheGameGoesOnInMemory) {
     bool needs_user = false;  // permissions only bind an unprivileged account
   };
   const std::vector<unreadable_case> cases = {
-      {"no permission", "perm", [](const fs::path& f) { fs::permissions(f, fs::perms::none); }, "Permission denied", true},
+      {"no permission", "perm", [](const fs::path& f) { fs::permissions(f, fs::perms::none); }, "Permission denied",
+       true},
       {"a folder in its place", "dir",
        [](const fs::path& f) {
          fs::remove(f);
