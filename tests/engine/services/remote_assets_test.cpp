@@ -454,7 +454,7 @@ TEST_F(RemoteAssets, ASlowSourceIsCutAndTheSlotFreedWithOneError) {
   floor_only.deadline_slack_seconds = 3600;
   engine::services::transfer_limits deadline_only;
   deadline_only.floor = {1, 30};  // fast enough for the floor, too slow for the whole pack's deadline
-  deadline_only.deadline_slack_seconds = 1;
+  deadline_only.deadline_slack_seconds = 2;  // the slow file needs six
   deadline_only.deadline_bytes_per_second = 1 << 30;
   const std::vector<slow_case> cases = {
       {"under the rate floor", "--drip", floor_only},
