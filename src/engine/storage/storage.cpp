@@ -384,10 +384,14 @@ bool storage::write_files_together(const std::vector<std::pair<std::string, std:
     }
     return drop();
   }
+  std::vector<fs::path> dirs;
   for (planned& p : plan) {
     if (!p.previous.empty()) ::unlink(p.previous.c_str());
-    sync_dir(p.target.parent_path());
+    const fs::path dir = p.target.parent_path();
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
   }
+  // Each folder once: the renames in it become durable together.
+  for (const fs::path& d : dirs) sync_dir(d);
   return true;
 }
 
