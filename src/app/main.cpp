@@ -61,7 +61,8 @@ void restore_window(const storage& store, platform::options& opt) {
   if (!opt.window_given) {
     const double w = doc.read_real("window", "width", opt.window_w);
     const double h = doc.read_real("window", "height", opt.window_h);
-    if (w >= 320 && h >= 200 && w <= 16384 && h <= 16384) {
+    if (w >= 320 && h >= 200 && w <= 16384 && h <= 16384 &&
+        platform::window_size_allowed(static_cast<long>(w), static_cast<long>(h))) {
       opt.window_w = static_cast<int>(w);
       opt.window_h = static_cast<int>(h);
     }
@@ -72,7 +73,10 @@ void restore_window(const storage& store, platform::options& opt) {
 void remember_window(storage& store, const platform::sdl_frontend& window) {
   int w = 0, h = 0;
   window.windowed_size(w, h);
-  ini doc = ini_load(store, WINDOW_FILE);
+  ini_read_result read = ini_read(store, WINDOW_FILE);
+  // A file that is there but cannot be read is never written over.
+  if (read.what == ini_read_result::state::unreadable) return;
+  ini& doc = read.doc;
   if (w > 0 && h > 0) {
     doc.write_real("window", "width", w);
     doc.write_real("window", "height", h);
@@ -152,14 +156,7 @@ int main(int argc, char** argv) {
   if (headless) {
     std::optional<platform::script> script;
     if (!opt.script.empty()) {
-      std::ifstream in(opt.script, std::ios::binary);
-      if (!in) {
-        std::fprintf(stderr, "crayonzoo: cannot read script %s\n", opt.script.c_str());
-        return 2;
-      }
-      std::stringstream text_of;
-      text_of << in.rdbuf();
-      auto r = platform::parse_script(text_of.str(), opt.script);
+      auto r = platform::load_script(opt.script);
       if (!r.parsed) {
         std::fprintf(stderr, "crayonzoo: %s\n", r.error.c_str());
         return 2;

@@ -77,6 +77,8 @@ struct game_globals {
   engine::kv_map metrica;   // "metrica.json"
   engine::kv_map updMap;    // "upd.map"
   engine::kv_map visiting;  // "visiting.json"
+  // Stores whose file was there but could not be read: this run keeps them in memory and never writes over them.
+  std::vector<std::string> stores_left_alone;
   bool music = true;
   bool sound = true;
   std::string current_mod = "XX";           // language code, "XX" while none was chosen

@@ -171,4 +171,10 @@ bool png_save(const std::string& path, const pixmap& img, int zlib_level) {
   return write_file_atomic(path, bytes);
 }
 
+std::optional<std::string> png_encode(const pixmap& img, int zlib_level) {
+  std::string out;
+  if (!png_encode(img, out, zlib_level)) return std::nullopt;
+  return out;
+}
+
 }  // namespace engine::gfx

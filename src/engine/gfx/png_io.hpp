@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/gfx/pixmap.hpp"
@@ -26,5 +27,7 @@ bool png_encode(const pixmap& img, std::string& out, int zlib_level = 1, const c
 // flushed, renamed into place, its folder flushed. Links are never followed, and a failure never leaves a torn
 // file. Paths of writable storage come from storage::data_path, which keeps them inside it.
 bool png_save(const std::string& path, const pixmap& img, int zlib_level = 1);
+// The same PNG as bytes in memory, for writers that store it themselves; nullopt (logged) on failure.
+std::optional<std::string> png_encode(const pixmap& img, int zlib_level = 1);
 
 }  // namespace engine::gfx

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+#include "engine/gfx/pixmap.hpp"
+
 namespace engine::platform {
 namespace {
 
@@ -29,6 +31,17 @@ std::optional<double> parse_double(const std::string& s, double lo, double hi) {
 }
 
 }  // namespace
+
+bool window_size_allowed(long w, long h) {
+  // The window layer is the window's size and the main target is never larger, so one bound covers both.
+  if (w < 1 || h < 1 || w > gfx::MAX_SIDE || h > gfx::MAX_SIDE) return false;
+  return gfx::size_allowed(static_cast<int>(w), static_cast<int>(h));
+}
+
+std::string window_size_limit_text() {
+  return "at most " + std::to_string(gfx::MAX_PIXELS) + " pixels (8192x8192) and " + std::to_string(gfx::MAX_SIDE) +
+         " on a side";
+}
 
 std::string version_text() {
   return std::string("crayonzoo ") + CZ_VERSION + "\n";
@@ -92,6 +105,8 @@ parse_result parse_command_line(const std::vector<std::string>& args) {
     return r;
   };
 
+  // Set by a value that is well formed but out of reach, so the message can say why instead of "bad value".
+  std::string too_big;
   using value_handler = std::function<bool(const std::string&)>;
   const std::map<std::string, value_handler> with_value = {
       {"--frames", [&](const std::string& v) { auto n = parse_long(v, 0, 1L << 40); if (n) o.frames = *n; return n.has_value(); }},
@@ -101,9 +116,13 @@ parse_result parse_command_line(const std::vector<std::string>& args) {
       {"--window", [&](const std::string& v) {
          const auto x = v.find('x');
          if (x == std::string::npos) return false;
-         auto w = parse_long(v.substr(0, x), 1, 16384);
-         auto h = parse_long(v.substr(x + 1), 1, 16384);
+         auto w = parse_long(v.substr(0, x), 1, 1L << 30);
+         auto h = parse_long(v.substr(x + 1), 1, 1L << 30);
          if (!w || !h) return false;
+         if (!window_size_allowed(*w, *h)) {
+           too_big = "window size " + v + " is more than the renderer can hold: " + window_size_limit_text();
+           return false;
+         }
          o.window_w = static_cast<int>(*w);
          o.window_h = static_cast<int>(*h);
          o.window_given = true;
@@ -162,7 +181,7 @@ parse_result parse_command_line(const std::vector<std::string>& args) {
     } else {
       return fail("option '" + flag + "' needs a value");
     }
-    if (!h->second(value)) return fail("bad value '" + value + "' for " + flag);
+    if (!h->second(value)) return fail(too_big.empty() ? "bad value '" + value + "' for " + flag : too_big);
   }
   if (o.every > 0 && o.screenshot_dir.empty()) return fail("--every needs --screenshot DIR");
   return r;

@@ -39,6 +39,9 @@ struct parse_result {
 
 parse_result parse_command_line(const std::vector<std::string>& args);
 std::string help_text();
+// Whether the renderer can hold a window (and so a frame) of w x h pixels, and that limit in words.
+bool window_size_allowed(long w, long h);
+std::string window_size_limit_text();
 std::string version_text();
 // "2026-12-23T10:00:00" -> seconds since the epoch (UTC); nullopt when malformed.
 std::optional<double> parse_date_time(const std::string& text);

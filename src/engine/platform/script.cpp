@@ -1,6 +1,11 @@
 #include "engine/platform/script.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 namespace engine::platform {
@@ -23,8 +28,14 @@ script_parse_result parse_script(const std::string& text, const std::string& fil
     r.error = file_name + ":" + std::to_string(line_no) + ": " + why;
     return r;
   };
+  if (text.size() > MAX_SCRIPT_BYTES) {
+    r.error = file_name + ": longer than " + std::to_string(MAX_SCRIPT_BYTES) + " bytes; split the script";
+    return r;
+  }
   while (std::getline(in, line)) {
     ++line_no;
+    if (line.size() > MAX_SCRIPT_LINE_CHARS)
+      return fail("line longer than " + std::to_string(MAX_SCRIPT_LINE_CHARS) + " characters");
     if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::istringstream words(line);
     std::string frame_word;
@@ -68,6 +79,32 @@ script_parse_result parse_script(const std::string& text, const std::string& fil
                    [](const script_action& a, const script_action& b) { return a.frame < b.frame; });
   r.parsed = std::move(s);
   return r;
+}
+
+script_parse_result load_script(const std::string& path) {
+  script_parse_result r;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    r.error = "cannot read script " + path + ": " + std::strerror(errno);
+    return r;
+  }
+  // Read in pieces up to one byte past the bound, so an endless device is refused instead of swallowed.
+  std::string text;
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r.error = "cannot read script " + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return r;
+    }
+    if (n == 0) break;
+    text.append(buf, std::min(static_cast<size_t>(n), MAX_SCRIPT_BYTES + 1 - text.size()));
+    if (text.size() > MAX_SCRIPT_BYTES) break;
+  }
+  ::close(fd);
+  return parse_script(text, path);
 }
 
 }  // namespace engine::platform

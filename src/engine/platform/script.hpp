@@ -1,9 +1,11 @@
 // Scripted input for headless runs: one action a line, '#' starts a comment.
 //   FRAME down ID X Y    FRAME move ID X Y    FRAME up ID    FRAME key NAME    FRAME shot NAME.png
 // FRAME counts from 0 at start-up, ID is the touch point 0-4, X and Y are world units of the view in force.
-// Owns: parsing and per-frame lookup. Not here: applying actions (the front end does).
+// Owns: reading the file within its bounds, parsing and per-frame lookup. Not here: applying actions (the front
+// end does). Limits: a file of at most MAX_SCRIPT_BYTES, lines of at most MAX_SCRIPT_LINE_CHARS.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +33,12 @@ struct script_parse_result {
   std::string error;  // "FILE:LINE: what is wrong" when parsed is empty
 };
 
+// A script of a whole day of touches fits many times over; anything larger is a mistake (or /dev/zero).
+inline constexpr size_t MAX_SCRIPT_BYTES = size_t{16} << 20;
+inline constexpr size_t MAX_SCRIPT_LINE_CHARS = 1024;
+
 script_parse_result parse_script(const std::string& text, const std::string& file_name);
+// Reads at most MAX_SCRIPT_BYTES + 1 bytes of any file (devices and pipes too), then parses it.
+script_parse_result load_script(const std::string& path);
 
 }  // namespace engine::platform

@@ -1,11 +1,14 @@
 // Analytics lines: appended with one write() on an O_APPEND descriptor, so a line is never interleaved with
 // another; rotation renames the full file over the old one before the next line goes into a fresh file.
+// A line that a full disk (or a kill) cut short is taken back, or cut off before the next event, so every
+// event starts on a line of its own.
 #include "engine/services/analytics.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -89,12 +92,46 @@ bool analytics::append(const std::string& text) {
     // The previous generation is replaced: the two files together never pass twice the bound.
     if (::rename(path->c_str(), old_path->c_str()) != 0) return false;
   }
-  const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  if (::fstat(fd, &st) != 0 || !repair_tail(fd, static_cast<off_t>(st.st_size))) {
+    ::close(fd);
+    return false;
+  }
+  const off_t before = ::lseek(fd, 0, SEEK_END);
   const ssize_t n = ::write(fd, text.data(), text.size());
   const bool ok = n == static_cast<ssize_t>(text.size());
+  // A full disk takes part of a line: take it back at once, so the file holds whole events only.
+  // (Should that fail too, the next append finds the torn tail and cuts it.)
+  if (!ok && n > 0 && before >= 0) (void)!::ftruncate(fd, before);
   ::close(fd);
   return ok;
+}
+
+bool analytics::repair_tail(int fd, off_t size) {
+  if (size <= 0) return true;
+  char last = '\n';
+  if (::pread(fd, &last, 1, size - 1) != 1) return false;
+  if (last == '\n') return true;
+  // A line cut short by a full disk or a kill: back to just after the last whole line (or to nothing).
+  off_t cut = 0;
+  char buf[4096];
+  for (off_t end = size; end > 0 && cut == 0;) {
+    const off_t start = std::max<off_t>(0, end - static_cast<off_t>(sizeof buf));
+    const ssize_t n = ::pread(fd, buf, static_cast<size_t>(end - start), start);
+    if (n != end - start) return false;
+    for (ssize_t i = n - 1; i >= 0; --i) {
+      if (buf[i] == '\n') {
+        cut = start + i + 1;
+        break;
+      }
+    }
+    end = start;
+  }
+  if (::ftruncate(fd, cut) != 0) return false;
+  log_warn(str("analytics: ", FILE_NAME, " ended in a torn line of ", size - cut,
+               " bytes (a full disk or a crash); cut back to the last whole event"));
+  return true;
 }
 
 }  // namespace engine::services

@@ -5,6 +5,8 @@
 // the device or the installation is ever added. Values are cut at 256 characters, at most 8 per event.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -50,6 +52,8 @@ class analytics {
 
  private:
   bool append(const std::string& line);
+  // Cuts a torn last line off the open file of `size` bytes; false when the file cannot be read or cut.
+  bool repair_tail(int fd, off_t size);
 
   storage& storage_;
   size_t max_bytes_;

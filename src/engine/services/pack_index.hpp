@@ -52,7 +52,9 @@ struct pack_index {
 inline constexpr const char* SHIPPED_PACKS_FILE = "sound/packs.txt";
 
 // Bounds of what a source may ask us to fetch; a pack of our generator is a few megabytes.
-constexpr size_t MAX_INDEX_BYTES = size_t{4} << 20;
+// The index of all our packs is about 340 KB; three times that is room to grow, and an index past it is refused
+// before it is parsed (a parse of megabytes of JSON would take the game to hundreds of megabytes).
+constexpr size_t MAX_INDEX_BYTES = size_t{1} << 20;
 constexpr size_t MAX_PACKS = 256;
 constexpr size_t MAX_FILES_PER_PACK = 4096;
 constexpr uint64_t MAX_FILE_BYTES = uint64_t{64} << 20;

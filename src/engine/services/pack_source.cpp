@@ -4,10 +4,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <vector>
 
+#include "engine/runtime/log.hpp"
 #include "engine/services/pack_index.hpp"
 
 namespace engine::services {
@@ -52,7 +55,7 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 fetch_result http_fetch(const std::string& url, const chunk_sink& sink, uint64_t max_bytes,
-                        const std::atomic<bool>* cancel, long timeout_seconds) {
+                        const std::atomic<bool>* cancel, long timeout_seconds, const rate_floor& floor) {
   curl_init_once();
   CURL* curl = curl_easy_init();
   if (!curl) return {status::failed, "libcurl could not start a transfer"};
@@ -65,10 +68,12 @@ fetch_result http_fetch(const std::string& url, const chunk_sink& sink, uint64_t
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-  // A stalled transfer (under 1 byte/s for 20 s) fails instead of holding the one download slot forever.
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 20L);
+  // A transfer under the floor over its window fails instead of holding the one download slot for ever.
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, floor.bytes_per_second));
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, floor.window_seconds));
   if (timeout_seconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds);
+  // A server that announces more than we take is refused before its body arrives.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_bytes));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
@@ -82,7 +87,13 @@ fetch_result http_fetch(const std::string& url, const chunk_sink& sink, uint64_t
   curl_easy_cleanup(curl);
 
   if (cancel && cancel->load()) return {status::cancelled, "cancelled"};
-  if (t.too_large) return {status::too_large, "more than " + std::to_string(max_bytes) + " bytes"};
+  if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
+    return {status::too_large, "more than " + std::to_string(max_bytes) + " bytes"};
+  }
+  if (rc == CURLE_OPERATION_TIMEDOUT) {
+    return {status::too_slow, str("slower than ", floor.bytes_per_second, " bytes/s over ", floor.window_seconds,
+                                  " s, or past its ", timeout_seconds, " s (", error[0] ? error : "timed out", ")")};
+  }
   if (rc != CURLE_OK) {
     return {status::failed, std::string(curl_easy_strerror(rc)) + (error[0] ? std::string(": ") + error : "")};
   }
@@ -92,7 +103,8 @@ fetch_result http_fetch(const std::string& url, const chunk_sink& sink, uint64_t
 }
 
 fetch_result file_fetch(const std::filesystem::path& path, const chunk_sink& sink, uint64_t max_bytes,
-                        const std::atomic<bool>* cancel) {
+                        const std::atomic<bool>* cancel, long timeout_seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return {status::not_found, "no file " + path.string()};
   std::ifstream in(path, std::ios::binary);
@@ -101,6 +113,10 @@ fetch_result file_fetch(const std::filesystem::path& path, const chunk_sink& sin
   uint64_t received = 0;
   while (in) {
     if (cancel && cancel->load()) return {status::cancelled, "cancelled"};
+    // A folder on a network mount can be slow too; the deadline holds for it as for an address.
+    if (timeout_seconds > 0 && std::chrono::steady_clock::now() > deadline) {
+      return {status::too_slow, str("past its ", timeout_seconds, " s reading ", path.string())};
+    }
     in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
     const auto n = static_cast<size_t>(in.gcount());
     if (n == 0) break;
@@ -124,22 +140,22 @@ bool is_http_address(std::string_view location) {
 }
 
 fetch_result fetch_location(const std::string& location, const chunk_sink& sink, uint64_t max_bytes,
-                            const std::atomic<bool>* cancel, long timeout_seconds) {
-  if (is_http_address(location)) return http_fetch(location, sink, max_bytes, cancel, timeout_seconds);
+                            const std::atomic<bool>* cancel, long timeout_seconds, const rate_floor& floor) {
+  if (is_http_address(location)) return http_fetch(location, sink, max_bytes, cancel, timeout_seconds, floor);
   if (location.find("://") != std::string::npos && location.rfind("file://", 0) != 0) {
     return {status::failed, "only http(s) addresses and folders are supported: " + location};
   }
-  return file_fetch(strip_file_scheme(location), sink, max_bytes, cancel);
+  return file_fetch(strip_file_scheme(location), sink, max_bytes, cancel, timeout_seconds);
 }
 
 fetch_result fetch_text(const std::string& location, std::string& out, uint64_t max_bytes,
-                        const std::atomic<bool>* cancel, long timeout_seconds) {
+                        const std::atomic<bool>* cancel, long timeout_seconds, const rate_floor& floor) {
   out.clear();
   const chunk_sink sink = [&out](const char* data, size_t size) {
     out.append(data, size);
     return true;
   };
-  return fetch_location(location, sink, max_bytes, cancel, timeout_seconds);
+  return fetch_location(location, sink, max_bytes, cancel, timeout_seconds, floor);
 }
 
 pack_source::pack_source(std::string location) : location_(std::move(location)), http_(is_http_address(location_)) {
@@ -157,14 +173,14 @@ std::string pack_source::locate(std::string_view rel) const {
 }
 
 fetch_result pack_source::fetch(std::string_view rel, const chunk_sink& sink, uint64_t max_bytes,
-                                const std::atomic<bool>* cancel, long timeout_seconds) const {
+                                const std::atomic<bool>* cancel, long timeout_seconds, const rate_floor& floor) const {
   // Names come from the index; they were checked there, and are checked again here because a path or an
   // address is built from them.
   if (location_.empty()) return {status::failed, "no pack source is set"};
   if (rel != "index.json" && !is_safe_relative_name(rel)) {
     return {status::failed, "unsafe name " + std::string(rel)};
   }
-  return fetch_location(locate(rel), sink, max_bytes, cancel, timeout_seconds);
+  return fetch_location(locate(rel), sink, max_bytes, cancel, timeout_seconds, floor);
 }
 
 }  // namespace engine::services

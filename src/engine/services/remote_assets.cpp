@@ -50,6 +50,22 @@ bool file_hash_is(const fs::path& p, const std::string& expected) {
   return !in.bad() && sha256::hex(h.finish()) == expected;
 }
 
+// True when rel ("sound/fr") is real folders all the way down from the data folder, with no link on the way:
+// what a download installs into, and so the only place an installed pack is looked for.
+bool real_folders(const fs::path& root, std::string_view rel) {
+  fs::path p = root;
+  size_t start = 0;
+  while (start <= rel.size()) {
+    size_t end = rel.find('/', start);
+    if (end == std::string_view::npos) end = rel.size();
+    p /= std::string(rel.substr(start, end - start));
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool is_pack_name(std::string_view pack) {
@@ -73,7 +89,7 @@ remote_assets::remote_assets(storage& st, service_queue& queue, std::string sour
   } else {
     log_info(str("voice packs from ", source_.location(), offline_ ? " (offline)" : ""));
   }
-  if (source_.is_http() && !offline_) start_probe();
+  if (!source_.location().empty() && (!source_.is_http() || !offline_)) start_probe();
 }
 
 remote_assets::~remote_assets() {
@@ -87,81 +103,105 @@ void remote_assets::wait_idle() {
   if (probe_thread_.joinable()) probe_thread_.join();
 }
 
-void remote_assets::start_probe() {
-  if (probe_->running.load()) return;
-  if (probe_thread_.joinable()) probe_thread_.join();
-  probe_->running.store(true);
-  probe_thread_ = std::thread([probe = probe_, source = source_] {
-    std::string text;
+void remote_assets::probe_once(probe_state& probe, const pack_source& source, const rate_floor& floor) {
+  const std::string where = source.locate("index.json");
+  const auto publish = [&](std::shared_ptr<const pack_index> index) {
+    std::lock_guard lock(probe.mutex);
+    probe.index = std::move(index);
+    probe.reachable.store(probe.index != nullptr);
+  };
+  std::string text;
+  if (source.is_http()) {
     const chunk_sink keep = [&text](const char* d, size_t n) {
       text.append(d, n);
       return true;
     };
-    const fetch_result f = source.fetch("index.json", keep, MAX_INDEX_BYTES, &probe->stop, 15);
-    std::optional<pack_index> index;
-    if (f.ok()) index = parse_pack_index(text, source.locate("index.json"));
-    if (index) {
-      std::lock_guard lock(probe->mutex);
-      probe->index = std::make_shared<const pack_index>(std::move(*index));
+    const fetch_result f = source.fetch("index.json", keep, MAX_INDEX_BYTES, &probe.stop, 15, floor);
+    if (!f.ok()) {
+      if (probe.reachable.load()) log_info(str("voice-pack source unreachable: ", f.detail));
+      probe.text_hash.clear();  // whatever comes back next is read afresh
+      publish(nullptr);
+      return;
     }
-    if (!f.ok() && probe->reachable.load()) {
-      log_info(str("voice-pack source unreachable: ", f.detail));
+  } else {
+    file_stamp stamp;
+    const auto inode = stat_inode(where, stamp.mtime_ns, stamp.size);
+    if (!inode) {
+      if (probe.reachable.load() || !probe.folder_stamp) log_warn(str("voice-pack source: no index at ", where));
+      probe.folder_stamp = file_stamp{};
+      probe.text_hash.clear();
+      publish(nullptr);
+      return;
     }
-    probe->reachable.store(index.has_value());
+    stamp.inode = *inode;
+    // The same file as last time, usable or not: nothing to read.
+    if (probe.folder_stamp && *probe.folder_stamp == stamp) return;
+    probe.folder_stamp = stamp;
+    auto bytes = read_file_bounded(where, MAX_INDEX_BYTES);
+    if (!bytes) {
+      log_warn(str("voice-pack source: cannot use the index at ", where, " (unreadable or over ", MAX_INDEX_BYTES,
+                   " bytes); it is not read again until it changes"));
+      probe.text_hash.clear();
+      publish(nullptr);
+      return;
+    }
+    text = std::move(*bytes);
+  }
+  // An address gives no stamp; the same bytes as last time are not parsed again either.
+  std::string hash = sha256::hex_of(text);
+  if (hash == probe.text_hash) return;
+  probe.text_hash = std::move(hash);
+  auto index = parse_pack_index(text, where);
+  if (!index) {
+    log_warn(str("voice-pack source: the index at ", where, " is unusable; it is not read again until it changes"));
+  }
+  publish(index ? std::make_shared<const pack_index>(std::move(*index)) : nullptr);
+}
+
+void remote_assets::start_probe() {
+  if (probe_->running.load()) return;
+  if (probe_thread_.joinable()) probe_thread_.join();
+  probe_->running.store(true);
+  probe_thread_ = std::thread([probe = probe_, source = source_, floor = limits_.floor] {
+    probe_once(*probe, source, floor);
+    probe->done_once.store(true);
     probe->running.store(false);
   });
 }
 
 void remote_assets::step() {
-  if (!source_.is_http() || offline_) return;
+  if (source_.location().empty() || (source_.is_http() && offline_)) return;
   if (++frames_to_probe_ >= probe_every_frames_) {
     frames_to_probe_ = 0;
     start_probe();
   }
 }
 
-bool remote_assets::source_reachable() const {
-  if (source_.is_http()) return probe_->reachable.load();
-  return folder_reachable_;
+bool remote_assets::source_reachable() const { return probe_->reachable.load(); }
+
+void remote_assets::refresh_reachable() {
+  if (source_.is_http() || source_.location().empty()) return;
+  current_index();
+  start_probe();
 }
 
 std::shared_ptr<const pack_index> remote_assets::current_index() {
-  if (source_.is_http()) {
-    std::lock_guard lock(probe_->mutex);
-    return probe_->index;
-  }
-  if (source_.location().empty()) {  // never read "index.json" of the working folder by mistake
-    folder_reachable_ = false;
-    return nullptr;
-  }
-  // A folder is read here, on the frame loop: the index is a small local file, re-parsed only when it changes.
-  const fs::path path = source_.locate("index.json");
-  file_stamp stamp;
-  const auto inode = stat_inode(path, stamp.mtime_ns, stamp.size);
-  if (!inode) {
-    if (folder_reachable_ || !folder_index_stamp_) log_warn(str("voice-pack source: no index at ", path.string()));
-    folder_reachable_ = false;
-    folder_index_.reset();
-    folder_index_stamp_ = file_stamp{};
-    return nullptr;
-  }
-  stamp.inode = *inode;
-  if (folder_index_stamp_ && *folder_index_stamp_ == stamp && folder_reachable_) return folder_index_;
-  folder_index_stamp_ = stamp;
-  const auto text = read_file_bounded(path, MAX_INDEX_BYTES);
-  std::optional<pack_index> index;
-  if (text) index = parse_pack_index(*text, path.string());
-  folder_reachable_ = index.has_value();
-  folder_index_ = index ? std::make_shared<const pack_index>(std::move(*index)) : nullptr;
-  return folder_index_;
+  // The first look at a folder waits for its first read (a local file within MAX_INDEX_BYTES); later looks take
+  // what the last probe found and never wait.
+  if (!source_.is_http() && !probe_->done_once.load() && probe_thread_.joinable()) probe_thread_.join();
+  std::lock_guard lock(probe_->mutex);
+  return probe_->index;
 }
 
 std::vector<std::string> remote_assets::installed_packs() const {
   std::vector<std::string> out;
   std::error_code ec;
+  if (!real_folders(storage_.data_root(), "sound")) return out;
   for (const auto& e : fs::directory_iterator(storage_.data_root() / "sound", ec)) {
     const std::string pack = PACK_FOLDER + e.path().filename().string();
-    if (is_pack_name(pack) && fs::is_regular_file(e.path() / PACK_MANIFEST, ec)) out.push_back(pack);
+    if (is_pack_name(pack) && e.is_directory(ec) && !e.is_symlink(ec) &&
+        fs::is_regular_file(e.path() / PACK_MANIFEST, ec))
+      out.push_back(pack);
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -235,6 +275,11 @@ std::string remote_assets::check(std::string_view pack_view) {
   const fs::path manifest_path = storage_.data_root() / pack / PACK_MANIFEST;
   std::error_code ec;
   if (!fs::exists(manifest_path, ec)) return not_ready("missing");
+  if (!real_folders(storage_.data_root(), pack)) {
+    log_warn(str("voice pack ", pack, ": reached through a link in writable storage; not used (a download installs ",
+                 "it into a real folder)"));
+    return not_ready("missing");
+  }
   const auto text = read_file_bounded(manifest_path, MAX_INDEX_BYTES);
   const auto manifest = text ? parse_manifest(*text) : std::nullopt;
   if (!manifest || manifest->name != pack) {
@@ -261,7 +306,7 @@ std::string remote_assets::download(std::string_view pack_view) {
   cancel_->store(false);
   running_->store(true);
   log_info(str("voice pack ", pack, ": download from ", source_.location()));
-  worker_ = std::thread([request = download_request{source_, pack, storage_.data_root()}, &queue = queue_,
+  worker_ = std::thread([request = download_request{source_, pack, storage_.data_root(), limits_}, &queue = queue_,
                          cancel = cancel_, running = running_] {
     service_record end = run_pack_download(request, queue, *cancel);
     // Free the slot before the end is posted, so a request made on that callback is not refused as busy.

@@ -3,7 +3,10 @@
 // Owns: the source's index as last seen, the verification cache of installed packs, the one download slot
 // and its worker thread, the reachability of the source. Not here: the transfer and install themselves
 // (pack_download.hpp), the index format (pack_index.hpp).
-// Threads: every public call is for the frame loop; the worker only posts records and reads its request.
+// Threads: every public call is for the frame loop; the worker only posts records and reads its request. The
+// index (of a folder as of an address) is read by a probe thread, every five seconds, never on the frame loop;
+// one that is unchanged since it was last read (good or bad) is not parsed again. Only the very first look at a
+// folder source waits for that probe, so the first listing is the folder's.
 #pragma once
 
 #include <atomic>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "engine/runtime/service_queue.hpp"
+#include "engine/services/pack_download.hpp"
 #include "engine/services/pack_index.hpp"
 #include "engine/services/pack_source.hpp"
 
@@ -50,6 +54,8 @@ class remote_assets {
   std::string download(std::string_view pack);
   // Stops the download under way; its worker ends with an "error" callback whose "reason" is "cancelled".
   void cancel();
+  // How slow a download may be before it is given up (tests make these tight); the next download uses them.
+  void set_transfer_limits(const transfer_limits& limits) { limits_ = limits; }
   bool downloading() const { return running_->load(); }
 
   // Once per frame: re-reads an http source's index now and then, so reachability follows the network.
@@ -57,9 +63,7 @@ class remote_assets {
   // False when the source's index could not be read the last time it was tried.
   bool source_reachable() const;
   // A folder source is looked at again now (an http source follows its probe).
-  void refresh_reachable() {
-    if (!source_.is_http()) current_index();
-  }
+  void refresh_reachable();
   const pack_source& source() const { return source_; }
 
   // Blocks until the download worker and the index probe have ended (tests, shutdown).
@@ -81,11 +85,16 @@ class remote_assets {
     std::shared_ptr<const pack_index> index;
     std::atomic<bool> reachable{false};
     std::atomic<bool> running{false};
+    std::atomic<bool> done_once{false};
     std::atomic<bool> stop{false};  // the service is going away: give up the transfer
+    // What was read last, so an unchanged index (a bad one too) is not parsed again; probe thread only.
+    std::optional<file_stamp> folder_stamp;
+    std::string text_hash;
   };
 
   std::shared_ptr<const pack_index> current_index();
   void start_probe();
+  static void probe_once(probe_state& probe, const pack_source& source, const rate_floor& floor);
   std::vector<std::string> installed_packs() const;
   bool verify_installed(const std::string& pack, const pack_entry& manifest, const std::string& manifest_text);
 
@@ -96,10 +105,7 @@ class remote_assets {
   long probe_every_frames_;
   long frames_to_probe_ = 0;
 
-  // Folder sources: the index as parsed, kept while the file stays the same.
-  std::shared_ptr<const pack_index> folder_index_;
-  std::optional<file_stamp> folder_index_stamp_;
-  bool folder_reachable_ = false;
+  transfer_limits limits_;
 
   std::shared_ptr<probe_state> probe_ = std::make_shared<probe_state>();
   std::thread probe_thread_;

@@ -224,16 +224,27 @@ bool ini::remove_section(std::string_view sec) {
   return false;
 }
 
-ini ini_load(const storage& s, std::string_view rel) {
-  if (!s.exists(rel)) return ini();
-  const auto text = s.read_file(rel, INI_MAX_FILE_BYTES);
-  if (!text) {
-    log_warn(str("ini \"", rel, "\": cannot be read; starting from an empty file"));
-    return ini();
+ini_read_result ini_read(const storage& s, std::string_view rel) {
+  ini_read_result r;
+  read_outcome file = s.read_file_checked(rel, INI_MAX_FILE_BYTES);
+  if (file.what == read_outcome::state::missing) return r;
+  if (file.what == read_outcome::state::unreadable) {
+    r.what = ini_read_result::state::unreadable;
+    r.why = std::move(file.why);
+    log_warn(str("ini \"", rel, "\": cannot be read (", r.why, ")"));
+    return r;
   }
-  ini doc = ini::parse(*text);
-  if (doc.skipped_lines() > 0) log_warn(str("ini \"", rel, "\": skipped ", doc.skipped_lines(), " unreadable lines"));
-  return doc;
+  r.what = ini_read_result::state::loaded;
+  r.doc = ini::parse(file.bytes);
+  if (r.doc.skipped_lines() > 0)
+    log_warn(str("ini \"", rel, "\": skipped ", r.doc.skipped_lines(), " unreadable lines"));
+  return r;
+}
+
+ini ini_load(const storage& s, std::string_view rel) {
+  ini_read_result r = ini_read(s, rel);
+  if (r.what == ini_read_result::state::unreadable) log_warn(str("ini \"", rel, "\": starting from an empty file"));
+  return std::move(r.doc);
 }
 
 bool ini_save(storage& s, std::string_view rel, const ini& doc) { return s.write_file(rel, doc.to_text()); }

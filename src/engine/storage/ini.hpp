@@ -65,6 +65,17 @@ inline constexpr size_t INI_MAX_FILE_BYTES = size_t{1} << 20;
 
 // A missing file is an empty document; so is one that cannot be read or is too large (with a log line).
 ini ini_load(const storage& s, std::string_view rel);
+
+// The same, saying why a document is empty. `unreadable` (no permission, an I/O error, too large) means the
+// file is there and must not be written over; a loaded document with skipped_lines() > 0 came from a damaged
+// file, which a writer keeps aside (storage::keep_aside) before replacing it.
+struct ini_read_result {
+  enum class state { loaded, missing, unreadable };
+  state what = state::missing;
+  ini doc;
+  std::string why;
+};
+ini_read_result ini_read(const storage& s, std::string_view rel);
 bool ini_save(storage& s, std::string_view rel, const ini& doc);
 
 }  // namespace engine

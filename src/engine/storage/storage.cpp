@@ -75,6 +75,12 @@ std::optional<fs::path> under(const fs::path& root, std::string_view rel, const 
     return std::nullopt;
   }
   const fs::path real = fs::weakly_canonical(p, ec);
+  if (ec == std::errc::permission_denied) {
+    // A folder on the way that may not be entered is not a way out of the root; say what it is.
+    log_warn(str("storage: cannot reach \"", printable(rel), "\" in the ", root_name,
+                 ": permission denied on a folder on the way (", p.string(), ")"));
+    return std::nullopt;
+  }
   if (ec || !is_within(real_root, real)) {
     log_warn(str("storage: refused path \"", printable(rel), "\": it leads out of the ", root_name,
                  ec ? str(" (", ec.message(), ")") : std::string()));
@@ -183,6 +189,65 @@ std::optional<std::string> storage::read_file(std::string_view rel, size_t max_b
   return read_file_bounded(*p, max_bytes);
 }
 
+read_outcome storage::read_file_checked(std::string_view rel, size_t max_bytes) const {
+  read_outcome r;
+  const auto data = data_path(rel);
+  if (!data) {
+    // Refused or out of reach (logged by data_path): there may well be a file, so it counts as unreadable.
+    r.what = read_outcome::state::unreadable;
+    r.why = "the path cannot be reached in writable storage";
+    return r;
+  }
+  struct stat st {};
+  const fs::path* file = nullptr;
+  if (::stat(data->c_str(), &st) == 0) {
+    file = &*data;
+  } else if (errno != ENOENT && errno != ENOTDIR) {
+    r.what = read_outcome::state::unreadable;
+    r.why = std::strerror(errno);
+    return r;
+  }
+  std::optional<fs::path> asset;
+  if (!file) {
+    asset = asset_path(rel);
+    if (!asset || !is_file(*asset)) return r;  // missing from both roots
+    file = &*asset;
+  }
+  int err = 0;
+  auto bytes = read_file_bounded(*file, max_bytes, &err);
+  if (!bytes) {
+    r.what = read_outcome::state::unreadable;
+    r.why = err == EFBIG ? str("longer than ", max_bytes, " bytes") : std::string(std::strerror(err));
+    return r;
+  }
+  r.what = read_outcome::state::ok;
+  r.bytes = std::move(*bytes);
+  return r;
+}
+
+std::optional<std::string> storage::keep_aside(std::string_view rel) {
+  const auto from = data_path(rel);
+  if (!from) return std::nullopt;
+  int err = 0;
+  // A copy rather than a second link: a link would share any later damage done to the file in place.
+  const auto bytes = read_file_bounded(*from, MAX_READ_BYTES, &err);
+  if (!bytes) {
+    log_error(str("storage: cannot keep a copy of ", from->string(), ": ", std::strerror(err)));
+    return std::nullopt;
+  }
+  for (int n = 1; n <= 20; ++n) {
+    const std::string aside = n == 1 ? str(rel, ".damaged") : str(rel, ".damaged-", n);
+    const auto to = data_path(aside);
+    if (!to) return std::nullopt;
+    struct stat st {};
+    if (::lstat(to->c_str(), &st) == 0 || errno != ENOENT) continue;  // an earlier copy is never replaced
+    if (write_file_atomic(*to, *bytes)) return aside;
+    return std::nullopt;  // logged by the write; nothing may be written over rel now
+  }
+  log_error(str("storage: cannot keep a copy of ", from->string(), ": twenty damaged copies are already kept"));
+  return std::nullopt;
+}
+
 bool storage::write_file(std::string_view rel, std::string_view bytes) {
   const auto p = data_path(rel);
   if (!p) return false;
@@ -206,60 +271,149 @@ bool storage::remove(std::string_view rel) {
   return true;
 }
 
-bool write_file_atomic(const fs::path& abs, std::string_view bytes) {
-  const auto fail = [&](const char* step, int err) {
-    log_error(str("storage: cannot write ", abs.string(), ": ", step, ": ", std::strerror(err),
-                  "; the old file, if any, is unchanged"));
-    return false;
-  };
-  if (!abs.has_filename()) return fail("no file name", EINVAL);
+namespace {
+
+void log_write_failure(const fs::path& abs, const char* step, int err) {
+  log_error(str("storage: cannot write ", abs.string(), ": ", step, ": ", std::strerror(err),
+                "; the old file, if any, is unchanged"));
+}
+
+// A hidden name beside abs that the sweep above removes once this process is gone; unique per process and call,
+// so two writers of one file never share one, and a folder listing does not show it as one of the game's files.
+fs::path temporary_beside(const fs::path& abs, const char* kind) {
+  static std::atomic<unsigned long> counter{0};
+  return abs.parent_path() / str(".", abs.filename().string(), ".tmp-", ::getpid(), "-", kind, counter++);
+}
+
+// The first half of an atomic write: bytes in a flushed temporary beside abs. Its path, or nullopt (logged).
+std::optional<fs::path> write_temporary(const fs::path& abs, std::string_view bytes) {
+  if (!abs.has_filename()) {
+    log_write_failure(abs, "no file name", EINVAL);
+    return std::nullopt;
+  }
   const fs::path dir = abs.parent_path();
   std::error_code ec;
   if (!dir.empty()) fs::create_directories(dir, ec);
-  if (ec) return fail("creating its folder", ec.value());
-
-  // Unique per process and call, so two writers of one file never share a temporary; hidden, so a folder
-  // listing does not show a half-written file as one of the game's.
-  static std::atomic<unsigned long> counter{0};
-  const std::string prefix = str(".", abs.filename().string(), ".tmp-");
-  sweep_stale_temporaries(dir, prefix);
-  const fs::path tmp = dir / str(prefix, ::getpid(), "-", counter++);
+  if (ec) {
+    log_write_failure(abs, "creating its folder", ec.value());
+    return std::nullopt;
+  }
+  sweep_stale_temporaries(dir, str(".", abs.filename().string(), ".tmp-"));
+  const fs::path tmp = temporary_beside(abs, "");
   // Exclusive and without following links: a name planted in the folder is never written through.
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("creating the temporary file", errno);
-
-  const auto abandon = [&](const char* step) {
+  if (fd < 0) {
+    log_write_failure(abs, "creating the temporary file", errno);
+    return std::nullopt;
+  }
+  const auto abandon = [&](const char* step) -> std::optional<fs::path> {
     const int err = errno;
     ::close(fd);
     ::unlink(tmp.c_str());
-    return fail(step, err);
+    log_write_failure(abs, step, err);
+    return std::nullopt;
   };
   if (!write_all(fd, bytes)) return abandon("writing");
   if (::fsync(fd) != 0) return abandon("flushing to disk");
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(tmp.c_str());
-    return fail("closing", err);
+    log_write_failure(abs, "closing", err);
+    return std::nullopt;
   }
-  if (::rename(tmp.c_str(), abs.c_str()) != 0) {
+  return tmp;
+}
+
+}  // namespace
+
+bool write_file_atomic(const fs::path& abs, std::string_view bytes) {
+  const auto tmp = write_temporary(abs, bytes);
+  if (!tmp) return false;
+  if (::rename(tmp->c_str(), abs.c_str()) != 0) {
     const int err = errno;
-    ::unlink(tmp.c_str());
-    return fail("renaming into place", err);
+    ::unlink(tmp->c_str());
+    log_write_failure(abs, "renaming into place", err);
+    return false;
   }
-  sync_dir(dir);
+  sync_dir(abs.parent_path());
   return true;
 }
 
-std::optional<std::string> read_file_bounded(const fs::path& abs, size_t max_bytes) {
-  const int fd = ::open(abs.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+bool storage::write_files_together(const std::vector<std::pair<std::string, std::string>>& files) {
+  struct planned {
+    fs::path target, tmp, previous;  // previous: a link to the file it replaces, when there was one
+  };
+  std::vector<planned> plan;
+  const auto drop = [&] {
+    for (const planned& p : plan) {
+      if (!p.tmp.empty()) ::unlink(p.tmp.c_str());
+      if (!p.previous.empty()) ::unlink(p.previous.c_str());
+    }
+    return false;
+  };
+  // Every file whole in its temporary before anything is replaced: a full disk stops us here, with no change.
+  for (const auto& [rel, bytes] : files) {
+    const auto target = data_path(rel);
+    if (!target) return drop();
+    const auto tmp = write_temporary(*target, bytes);
+    if (!tmp) return drop();
+    plan.push_back({*target, *tmp, {}});
+  }
+  // The files being replaced stay reachable under a second name until all the new ones are in place.
+  for (planned& p : plan) {
+    if (!is_file(p.target)) continue;
+    const fs::path prev = temporary_beside(p.target, "prev-");
+    if (::link(p.target.c_str(), prev.c_str()) != 0) {
+      log_write_failure(p.target, "keeping the earlier file while the others are written", errno);
+      return drop();
+    }
+    p.previous = prev;
+  }
+  for (size_t i = 0; i < plan.size(); ++i) {
+    if (::rename(plan[i].tmp.c_str(), plan[i].target.c_str()) == 0) {
+      plan[i].tmp.clear();
+      continue;
+    }
+    log_write_failure(plan[i].target, "renaming into place", errno);
+    // Put back what the files renamed so far replaced, so the earlier state stays whole.
+    for (size_t j = 0; j < i; ++j) {
+      if (plan[j].previous.empty()) {
+        ::unlink(plan[j].target.c_str());
+      } else if (::rename(plan[j].previous.c_str(), plan[j].target.c_str()) == 0) {
+        plan[j].previous.clear();
+      }
+    }
+    return drop();
+  }
+  std::vector<fs::path> dirs;
+  for (planned& p : plan) {
+    if (!p.previous.empty()) ::unlink(p.previous.c_str());
+    const fs::path dir = p.target.parent_path();
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+  }
+  // Each folder once: the renames in it become durable together.
+  for (const fs::path& d : dirs) sync_dir(d);
+  return true;
+}
+
+std::optional<std::string> read_file_bounded(const fs::path& abs, size_t max_bytes, int* error) {
+  int ignored = 0;
+  int& err = error ? *error : ignored;
+  // Non-blocking, so a FIFO planted where a file should be is refused below instead of waiting for a writer.
+  const int fd = ::open(abs.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno;
+    return std::nullopt;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
     return std::nullopt;
   }
   const auto refuse_size = [&] {
     ::close(fd);
+    err = EFBIG;
     log_warn(str("storage: refused ", abs.string(), ": longer than ", max_bytes, " bytes"));
     return std::nullopt;
   };
@@ -277,6 +431,7 @@ std::optional<std::string> read_file_bounded(const fs::path& abs, size_t max_byt
     const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      err = errno;
       ::close(fd);
       return std::nullopt;
     }
@@ -285,6 +440,7 @@ std::optional<std::string> read_file_bounded(const fs::path& abs, size_t max_byt
   }
   ::close(fd);
   if (have > max_bytes) {
+    err = EFBIG;
     log_warn(str("storage: refused ", abs.string(), ": longer than ", max_bytes, " bytes"));
     return std::nullopt;
   }

@@ -10,8 +10,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace engine {
+
+// What a read found: the bytes, or why there are none. "missing" is the only state in which writing defaults
+// over the file loses nothing; "unreadable" (no permission, an I/O error, too long, not a file) must be left alone.
+struct read_outcome {
+  enum class state { ok, missing, unreadable };
+  state what = state::missing;
+  std::string bytes;  // when ok
+  std::string why;    // when unreadable: "Permission denied", "longer than 1048576 bytes", ...
+};
 
 class storage {
  public:
@@ -41,8 +52,22 @@ class storage {
   // could have been replaced on disk call this one.
   std::optional<std::string> read_file(std::string_view rel, size_t max_bytes) const;
 
+  // Like read_file, but telling a file that is not there from one that is there and cannot be read.
+  read_outcome read_file_checked(std::string_view rel, size_t max_bytes) const;
+
+  // Keeps a copy of the writable storage's file at rel beside it, as rel + ".damaged" (or ".damaged-2" and on,
+  // never replacing an earlier copy), before the caller writes something new over rel. The original stays in
+  // place until then, so a crash loses nothing. The copy's relative name, or nullopt (logged) when none could be
+  // made (a full disk, say): the caller must then leave rel alone.
+  std::optional<std::string> keep_aside(std::string_view rel);
+
   // Writable storage only, through write_file_atomic; parents are created.
   bool write_file(std::string_view rel, std::string_view bytes);
+
+  // Several files of writable storage written as one: each goes to a flushed temporary first, and only when
+  // all are whole are they renamed into place; should a rename fail, those already renamed are put back. So
+  // after a full disk or any other failure the earlier files all stay as they were (false, logged).
+  bool write_files_together(const std::vector<std::pair<std::string, std::string>>& files);
 
   // Removes a file, or a folder with everything in it, from writable storage; the asset tree is never
   // touched. True when nothing is left at rel afterwards (also when nothing was there).
@@ -58,7 +83,9 @@ class storage {
 // after a crash or a full disk; on failure the temporary is removed, a log line says why, and false comes back.
 bool write_file_atomic(const std::filesystem::path& abs, std::string_view bytes);
 
-// Reads a whole file of an absolute path, refusing one longer than max_bytes; nullopt if it cannot be read.
-std::optional<std::string> read_file_bounded(const std::filesystem::path& abs, size_t max_bytes);
+// Reads a whole file of an absolute path, refusing one longer than max_bytes; nullopt if it cannot be read, with
+// the errno in *error when asked (EFBIG for a file over the bound, EISDIR/EINVAL for something not a file).
+std::optional<std::string> read_file_bounded(const std::filesystem::path& abs, size_t max_bytes,
+                                             int* error = nullptr);
 
 }  // namespace engine

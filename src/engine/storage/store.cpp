@@ -261,6 +261,26 @@ std::optional<kv_map> kv_load(const storage& s, std::string_view rel) {
   return m;
 }
 
+kv_read_result kv_read(const storage& s, std::string_view rel) {
+  kv_read_result r;
+  read_outcome file = s.read_file_checked(rel, KV_MAX_FILE_BYTES);
+  if (file.what == read_outcome::state::missing) return r;
+  if (file.what == read_outcome::state::unreadable) {
+    r.what = kv_read_result::state::unreadable;
+    r.why = std::move(file.why);
+    return r;
+  }
+  const char* why = nullptr;
+  r.map = decode_file(file.bytes, why);
+  if (r.map) {
+    r.what = kv_read_result::state::loaded;
+  } else {
+    r.what = kv_read_result::state::damaged;
+    r.why = why;
+  }
+  return r;
+}
+
 bool kv_save(storage& s, std::string_view rel, const kv_map& m) {
   const auto bytes = kv_encode(m);
   if (!bytes) {

@@ -88,6 +88,17 @@ std::optional<kv_map> kv_decode_entries(std::string_view entries);
 // Through storage: read like any file (writable storage first, then the asset tree), written atomically to
 // writable storage. kv_load gives nullopt for a file that is missing or unusable, with a log line for the latter.
 std::optional<kv_map> kv_load(const storage& s, std::string_view rel);
+
+// The same, telling apart why there is no map: a file that is not there, one that is there but fails its
+// check or decoding (damaged: keep it aside before writing defaults), and one that could not be read at all
+// (unreadable: never write over it). `why` says which check failed, or the system's reason.
+struct kv_read_result {
+  enum class state { loaded, missing, damaged, unreadable };
+  state what = state::missing;
+  std::optional<kv_map> map;  // when loaded
+  std::string why;
+};
+kv_read_result kv_read(const storage& s, std::string_view rel);
 bool kv_save(storage& s, std::string_view rel, const kv_map& m);
 
 }  // namespace engine

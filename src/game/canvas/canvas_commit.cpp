@@ -1,8 +1,9 @@
 // Committing a part: the composed picture becomes the part's attachment on the rig, the detail slots get their
 // own art back, and the part is saved to writable storage as the bare paint ("images/A/S.png"), the finished
 // picture ("images/A/preview_S.png") and its placement in "coloring_animal/attachment_rotation.ini".
-// These files are the only record of a child's work: every one is written to a temporary file and renamed into
-// place, and a failed write is logged and leaves the earlier file whole. Also load_mask_sprite, the read back.
+// These files are the only record of a child's work: the three of a part are written together (each to a
+// temporary, renamed into place only when all are whole), so a full disk or a failed write leaves the earlier
+// three as they were; a placement file that cannot be read is never written over. Also load_mask_sprite.
 #include <cmath>
 
 #include "engine/gfx/png_io.hpp"
@@ -22,21 +23,13 @@ constexpr const char* PLACEMENT_FILE = "coloring_animal/attachment_rotation.ini"
 
 std::string images_folder(const std::string& animal) { return "images/" + animal; }
 
-// Writes an image of the renderer as PNG at a path of writable storage; false (logged) when it could not.
-bool save_image(engine::world& w, int image, const std::string& rel) {
+// An image of the renderer as PNG bytes; nullopt (logged) when there is none.
+std::optional<std::string> png_of(engine::world& w, int image, const std::string& rel) {
   engine::gfx::renderer* gfx = w.ctx().gfx;
-  engine::storage* store = w.ctx().store;
   const engine::gfx::image* img = gfx ? gfx->image_get(image) : nullptr;
-  const auto path = store ? store->data_path(rel) : std::nullopt;
-  if (!img || img->frames.empty() || !path) {
-    engine::log_warn(engine::str("canvas: cannot save ", rel, " (no image or no writable storage)"));
-    return false;
-  }
-  if (!engine::gfx::png_save(path->string(), img->frames[0])) {
-    engine::log_warn(engine::str("canvas: saving ", rel, " failed; the earlier file is kept"));
-    return false;
-  }
-  return true;
+  auto bytes = img && !img->frames.empty() ? engine::gfx::png_encode(img->frames[0]) : std::nullopt;
+  if (!bytes) engine::log_warn(engine::str("canvas: no picture to save as ", rel));
+  return bytes;
 }
 
 }  // namespace
@@ -91,20 +84,51 @@ void obj_vemba_animal::save_part_files(int paint, int preview) {
     return;
   }
   const std::string folder = images_folder(animal_name);
-  if (!store->dir_exists(folder) && !store->make_dirs(folder)) {
-    engine::log_warn(engine::str("canvas: cannot make the folder ", folder, "; the part is not saved"));
+  const std::string what = engine::str("canvas: part ", slot, " of ", animal_name);
+  // The paint, the finished picture and the placement belong together: a part saved with one but not the
+  // others would come back wrong, so either all three are written or the earlier ones all stay.
+  engine::ini_read_result placement = engine::ini_read(*store, PLACEMENT_FILE);
+  if (placement.what == engine::ini_read_result::state::unreadable) {
+    engine::log_warn(engine::str(what, " is not saved: ", PLACEMENT_FILE, " cannot be read (", placement.why,
+                                 ") and is left alone; the part stays on the animal for this stage"));
     return;
   }
-  save_image(wd, paint, folder + "/" + slot + ".png");
-  save_image(wd, preview, folder + "/preview_" + slot + ".png");
-
+  if (placement.doc.skipped_lines() > 0) {
+    const auto aside = store->keep_aside(PLACEMENT_FILE);
+    if (!aside) {
+      engine::log_warn(engine::str(what, " is not saved: ", PLACEMENT_FILE,
+                                   " is damaged and no copy of it could be kept, so it is left alone"));
+      return;
+    }
+    engine::log_warn(engine::str("canvas: ", PLACEMENT_FILE, " had ", placement.doc.skipped_lines(),
+                                 " unreadable lines; the file as it was is kept as ", *aside));
+  }
   const std::string& section = G(wd).coloring_animal;
-  engine::ini doc = engine::ini_load(*store, PLACEMENT_FILE);
+  engine::ini& doc = placement.doc;
   doc.write_real(section, "preview_" + slot, part_angle + part_rotation);
   doc.write_real(section, "preview_offset_x_" + slot, part_x);
   doc.write_real(section, "preview_offset_y_" + slot, part_y);
-  if (!engine::ini_save(*store, PLACEMENT_FILE, doc))
-    engine::log_warn(engine::str("canvas: writing ", PLACEMENT_FILE, " failed; the earlier file is kept"));
+
+  const std::string paint_file = folder + "/" + slot + ".png";
+  const std::string preview_file = folder + "/preview_" + slot + ".png";
+  auto paint_png = png_of(wd, paint, paint_file);
+  auto preview_png = png_of(wd, preview, preview_file);
+  if (!paint_png || !preview_png) {
+    engine::log_warn(engine::str(what, " is not saved; the earlier files stay"));
+    return;
+  }
+  // The folder's existence says the animal was painted, so one made for a save that fails goes again.
+  const bool had_folder = store->dir_exists(folder);
+  if (!had_folder && !store->make_dirs(folder)) {
+    engine::log_warn(engine::str(what, " is not saved: cannot make the folder ", folder));
+    return;
+  }
+  if (!store->write_files_together({{paint_file, std::move(*paint_png)},
+                                    {preview_file, std::move(*preview_png)},
+                                    {PLACEMENT_FILE, doc.to_text()}})) {
+    if (!had_folder) store->remove(folder);
+    engine::log_warn(engine::str(what, " is not saved (see above); its earlier paint, picture and placement stay"));
+  }
 }
 
 sprite_ref obj_vemba_animal::load_mask_sprite(const std::string& animal, const std::string& slot, int uid) {

@@ -1,5 +1,7 @@
 #include "game/shell/stores.hpp"
 
+#include <algorithm>
+
 #include "engine/runtime/log.hpp"
 #include "engine/storage/storage.hpp"
 #include "game/globals.hpp"
@@ -33,11 +35,30 @@ engine::kv_map* store_of(game_globals& g, std::string_view file) {
   return nullptr;
 }
 
+// A store's map, or its defaults. Nothing that could not be read is lost: a damaged file is kept beside under
+// another name before the defaults are saved over it, and a file that could not be read at all is left alone
+// for the whole run (the game goes on with the defaults in memory).
 engine::kv_map load_or(engine::world& w, std::string_view file, engine::kv_map defaults, bool* loaded = nullptr) {
-  std::optional<engine::kv_map> m;
-  if (w.ctx().store) m = engine::kv_load(*w.ctx().store, file);
-  if (loaded) *loaded = m.has_value();
-  return m ? std::move(*m) : std::move(defaults);
+  using state = engine::kv_read_result::state;
+  engine::storage* store = w.ctx().store;
+  engine::kv_read_result r;
+  if (store) r = engine::kv_read(*store, file);
+  if (loaded) *loaded = r.what == state::loaded;
+  if (r.what == state::loaded) return std::move(*r.map);
+  if (r.what == state::damaged) {
+    if (const auto aside = store->keep_aside(file)) {
+      engine::log_warn(engine::str("stores: \"", file, "\" is damaged (", r.why, "); kept as \"", *aside,
+                                   "\", starting from its defaults"));
+      return defaults;
+    }
+    r.why += ", and no copy of it could be kept";
+  }
+  if (r.what != state::missing) {
+    engine::log_warn(engine::str("stores: \"", file, "\" cannot be read (", r.why,
+                                 "); left alone, this run keeps the store in memory only"));
+    G(w).stores_left_alone.emplace_back(file);
+  }
+  return defaults;
 }
 
 // Settings written as numbers 0 or 1 read back as booleans either way (a hand-edited true stays true).
@@ -59,6 +80,7 @@ bool save_store(engine::world& w, std::string_view file) {
     return false;
   }
   if (!w.ctx().store) return false;
+  if (std::ranges::find(g.stores_left_alone, file) != g.stores_left_alone.end()) return false;
   const bool ok = engine::kv_save(*w.ctx().store, file, *m);
   if (!ok) engine::log_warn(engine::str("stores: could not save ", file, "; the previous file stays"));
   return ok;
@@ -66,6 +88,7 @@ bool save_store(engine::world& w, std::string_view file) {
 
 void get_setting(engine::world& w) {
   game_globals& g = G(w);
+  g.stores_left_alone.clear();
   g.setting = load_or(w, SETTING_FILE, setting_defaults());
   g.metrica = load_or(w, METRICA_FILE, metrica_defaults());
   bool upd_loaded = false;

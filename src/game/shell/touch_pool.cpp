@@ -31,15 +31,8 @@ void obj_mtPool::on_create() {
 
 void obj_mtPool::route_back_key() {
   auto& keys = w().input().keys_pressed;
-  bool back = false;
-  for (auto it = keys.begin(); it != keys.end();) {
-    if (*it == "Backspace") {
-      back = true;
-      it = keys.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  // One pass however many presses queued up (a script may hold a million): erasing them one by one was quadratic.
+  const bool back = std::erase(keys, "Backspace") > 0;
   if (!back) return;
   engine::entity* taker = nullptr;
   for (auto e : w().all<engine::entity>()) {

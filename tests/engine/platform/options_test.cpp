@@ -54,6 +54,10 @@ TEST(CommandLine, BadInputExitsTwoAndSaysWhat) {
       {{"--frames", "ten"}, "ten"},
       {{"--window", "800"}, "800"},
       {{"--window", "0x600"}, "0x600"},
+      // Well formed, but more than a frame the renderer can hold: the message gives the limit.
+      {{"--window", "16384x16384"}, "at most 67108864 pixels"},
+      {{"--window=40000x100"}, "32768 on a side"},
+      {{"--window", "99999999999x10"}, "99999999999x10"},
       {{"--fps", "0"}, "--fps"},
       {{"--system", "windows"}, "windows"},
       {{"--lang", "english"}, "english"},
@@ -67,6 +71,13 @@ TEST(CommandLine, BadInputExitsTwoAndSaysWhat) {
     ASSERT_TRUE(r.exit_code) << c.args[0];
     EXPECT_EQ(*r.exit_code, 2) << c.args[0];
     EXPECT_NE(r.message.find(c.mentions), std::string::npos) << r.message;
+  }
+}
+
+TEST(CommandLine, LargestWindowsTheRendererHoldsAreAccepted) {
+  for (const char* size : {"8192x8192", "16384x4096", "32768x2048", "1x1"}) {
+    auto r = parse_command_line({"--window", size});
+    EXPECT_FALSE(r.exit_code) << size << ": " << r.message;
   }
 }
 

@@ -1,10 +1,15 @@
 // The headless script format: actions by frame, comments, and errors that name the line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "engine/platform/script.hpp"
 
 namespace {
 
+using engine::platform::load_script;
 using engine::platform::parse_script;
 using kind = engine::platform::script_action::kind;
 
@@ -49,6 +54,56 @@ TEST(Script, ErrorsNameTheLine) {
     EXPECT_FALSE(r.parsed) << text;
     EXPECT_NE(r.error.find(want), std::string::npos) << text << " -> " << r.error;
   }
+}
+
+// Script files as a user or a fuzzing harness hands them over, read from disk within the bounds.
+std::filesystem::path script_file(const std::string& name, const std::string& text) {
+  const char* root = std::getenv("CZ_TEST_TMP");
+  const auto dir = std::filesystem::path(root ? root : "/tmp/cz-test") / "platform" / "scripts";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary) << text;
+  return dir / name;
+}
+
+TEST(ScriptFile, BoundsOfSizeAndLine) {
+  std::string flood;
+  for (int i = 0; i < 1000000; ++i) flood += "0 key Backspace\n";
+  // Short lines, one byte past the bound in all.
+  std::string too_big;
+  while (too_big.size() < engine::platform::MAX_SCRIPT_BYTES) too_big += "12 up 0 # a finger lifts\n";
+  too_big.resize(engine::platform::MAX_SCRIPT_BYTES + 1, '\n');
+  const struct {
+    const char* name;
+    std::string text;
+    const char* error;  // "" when the file must load
+    size_t actions;
+  } cases[] = {
+      {"flood.script", flood, "", 1000000},
+      {"long_comment.script", "1 up 0 #" + std::string(1000, 'x') + "\n", "", 1},
+      {"long_line.script", "1 up 0\n2 up 0 #" + std::string(1100, 'x') + "\n",
+       "long_line.script:2: line longer than 1024", 0},
+      {"zeros.script", std::string(2 << 20, '\0'), ":1: line longer than 1024", 0},
+      {"too_big.script", too_big, "longer than 16777216 bytes", 0},
+  };
+  for (const auto& c : cases) {
+    const auto r = load_script(script_file(c.name, c.text).string());
+    if (*c.error == 0) {
+      ASSERT_TRUE(r.parsed) << c.name << ": " << r.error;
+      EXPECT_EQ(r.parsed->actions.size(), c.actions) << c.name;
+    } else {
+      EXPECT_FALSE(r.parsed) << c.name;
+      EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << " -> " << r.error;
+    }
+  }
+}
+
+TEST(ScriptFile, AnEndlessDeviceIsRefusedNotSwallowed) {
+  const auto r = load_script("/dev/zero");
+  ASSERT_FALSE(r.parsed);
+  EXPECT_NE(r.error.find("longer than"), std::string::npos) << r.error;
+  const auto missing = load_script("/nonexistent/script.txt");
+  ASSERT_FALSE(missing.parsed);
+  EXPECT_NE(missing.error.find("cannot read script /nonexistent/script.txt"), std::string::npos) << missing.error;
 }
 
 }  // namespace

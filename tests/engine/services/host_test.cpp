@@ -8,6 +8,7 @@
 #include "engine/runtime/log.hpp"
 #include "engine/services/build_settings.hpp"
 #include "engine/storage/storage.hpp"
+#include "support/full_disk.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -176,6 +177,61 @@ TEST_F(Host, AnalyticsWriteFailureIsLoggedOnce) {
   int warnings = 0;
   for (const std::string& line : log_copy()) warnings += line.find("analytics: cannot write") != std::string::npos;
   EXPECT_EQ(warnings, 1);
+}
+
+// Every line of the file, each of which must be a whole JSON object.
+std::vector<nlohmann::json> event_lines(const std::string& text) {
+  std::vector<nlohmann::json> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    out.push_back(nlohmann::json::parse(line, nullptr, false));
+    EXPECT_FALSE(out.back().is_discarded()) << "not JSON: " << line;
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "the file does not end with a newline";
+      break;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+TEST_F(Host, AnalyticsEventsStartOnTheirOwnLineAfterATornTail) {
+  const fs::path file = root / "data" / engine::services::analytics::FILE_NAME;
+  const std::string whole = "{\"time\":1.0,\"name\":\"session\",\"values\":[]}\n";
+  // What earlier runs can leave: a line cut mid-way, or a file that is nothing but a torn line.
+  for (const std::string& damaged : {whole + whole + "{\"time\":2.0,\"name\":\"fun", std::string("{\"ti")}) {
+    SCOPED_TRACE(damaged);
+    write_bytes(file, damaged);
+    auto h = make(base);
+    h->send_event("new_session");
+    h->send_event("session");
+    const auto lines = event_lines(read_bytes(file));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.size(), damaged.size() > 10 ? 4u : 2u);
+    EXPECT_EQ(lines[lines.size() - 2]["name"], "new_session");
+    EXPECT_EQ(lines.back()["name"], "session");
+  }
+}
+
+TEST_F(Host, AnalyticsOnAFullDiskKeepsWholeLines) {
+  const fs::path file = root / "data" / engine::services::analytics::FILE_NAME;
+  auto h = make(base);
+  h->send_event("new_session");
+  const uint64_t size = fs::file_size(file);
+  {
+    // Room for a few bytes only: the next line is cut short by the disk, and the one after fails outright.
+    cz_test::full_disk disk(size + 10);
+    ASSERT_TRUE(disk.ok());
+    h->send_event("funnel", {"rm_menu", "enter", "0"});
+    h->send_event("session");
+  }
+  h->send_event("10_counter", {"rm_menu"});
+  const auto lines = event_lines(read_bytes(file));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["name"], "new_session");
+  EXPECT_EQ(lines[1]["name"], "10_counter");
 }
 
 TEST_F(Host, OpenerArgumentVectors) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "engine/runtime/log.hpp"
 #include "engine/services/pack_download.hpp"
@@ -137,6 +140,9 @@ TEST_F(RemoteAssets, CheckAnswersAreExact) {
 
   // The source moves on to version 2: the installed version 1 must be fetched again.
   write_source(source, {french(2), german()});
+  // The index is read off the frame loop: the next probe sees the change.
+  ra->refresh_reachable();
+  ra->wait_idle();
   EXPECT_EQ(ra->check("sound/fr"), R"({"r":"not_ready","reason":"outdated"})");
 
   for (const char* bad : {"fr", "sound/../x", "sound/", "sound/FR", "music/fr"}) {
@@ -149,6 +155,8 @@ TEST_F(RemoteAssets, InstalledPackStaysListedWhenTheSourceIsGone) {
   auto ra = service(source.string());
   install(*ra, "sound/de");
   fs::remove_all(source);
+  ra->refresh_reachable();
+  ra->wait_idle();
   EXPECT_EQ(listing(*ra), (std::vector<std::string>{"de"}));
   EXPECT_FALSE(ra->source_reachable());
   EXPECT_EQ(ra->check("sound/de"), READY);
@@ -341,6 +349,182 @@ TEST_F(RemoteAssets, GeneratedPacksInstall) {
   EXPECT_EQ(recs.back().get_string("status"), "complete");
   ra->wait_idle();
   EXPECT_EQ(ra->check("sound/" + first), READY);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the log lines holding every one of the given pieces, while it lives.
+struct log_count {
+  log_count() {
+    id = engine::log_add_sink([this](engine::log_level, std::string_view line) {
+      std::lock_guard lock(mutex);
+      lines.emplace_back(line);
+    });
+  }
+  ~log_count() { engine::log_remove_sink(id); }
+  int of(const std::string& a, const std::string& b = "") {
+    std::lock_guard lock(mutex);
+    int n = 0;
+    for (const auto& l : lines) n += l.find(a) != std::string::npos && l.find(b) != std::string::npos;
+    return n;
+  }
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  int id = 0;
+};
+
+// Everything under a folder outside the data folder, which no install may touch.
+std::map<std::string, std::string> tree_of(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    out[fs::relative(e.path(), dir).string()] = e.is_regular_file() ? read_bytes(e.path()) : "<folder>";
+  return out;
+}
+
+TEST_F(RemoteAssets, InstallsNeverFollowALinkOutOfTheDataFolder) {
+  http_server server(source);
+  ASSERT_GT(server.port(), 0);
+  const fs::path outside = root / "outside";
+  struct link_case {
+    const char* name;
+    std::function<void()> plant;
+    bool installs;  // into a real folder, the link itself replaced
+  };
+  const std::vector<link_case> cases = {
+      {"\"sound\" is a link", [&] { fs::create_directory_symlink(outside, data / "sound"); }, false},
+      {"the staging folder is a link",
+       [&] { fs::create_directory_symlink(outside, data / engine::services::PACK_STAGING_DIR); }, false},
+      {"the pack's own folder is a link",
+       [&] {
+         fs::create_directories(data / "sound");
+         fs::create_directory_symlink(outside, data / "sound/fr");
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data);
+    fs::remove_all(outside);
+    fs::create_directories(data);
+    write_bytes(outside / "keep.txt", "not the game's");
+    auto ra = service(server.base());
+    c.plant();
+    const auto before = tree_of(outside);
+    log_count log;
+    ASSERT_EQ(ra->download("sound/fr"), R"({"r":"start"})");
+    const auto recs = records_until_end(queue);
+    ASSERT_FALSE(recs.empty());
+    ra->wait_idle();
+    EXPECT_EQ(tree_of(outside), before) << "nothing was written where the link points";
+    if (c.installs) {
+      EXPECT_EQ(recs.back().get_string("status"), "complete");
+      EXPECT_FALSE(fs::is_symlink(data / "sound/fr"));
+      EXPECT_EQ(ra->check("sound/fr"), READY);
+      EXPECT_EQ(log.of("was a link; the link is replaced by the real folder"), 1);
+    } else {
+      EXPECT_EQ(recs.back().get_string("status"), "error");
+      EXPECT_EQ(recs.back().get_string("reason"), "storage");
+      EXPECT_EQ(log.of("is a link to " + outside.string(), "installed only into real folders"), 1);
+    }
+  }
+}
+
+TEST_F(RemoteAssets, APackReachedThroughALinkIsNotReady) {
+  // A whole, verifying pack, but outside the data folder and reached through a link.
+  {
+    auto folder = service(source.string());
+    install(*folder, "sound/de");
+  }
+  fs::rename(data / "sound/de", root / "elsewhere_de");
+  fs::create_directory_symlink(root / "elsewhere_de", data / "sound/de");
+  auto ra = service(source.string());
+  EXPECT_EQ(ra->check("sound/de"), R"({"r":"not_ready","reason":"missing"})");
+}
+
+TEST_F(RemoteAssets, ASlowSourceIsCutAndTheSlotFreedWithOneError) {
+  struct slow_case {
+    const char* name;
+    const char* server_flag;
+    engine::services::transfer_limits limits;
+  };
+  engine::services::transfer_limits floor_only;
+  floor_only.floor = {512, 1};  // a drip of 2 bytes a second is far below
+  floor_only.deadline_slack_seconds = 3600;
+  engine::services::transfer_limits deadline_only;
+  deadline_only.floor = {1, 30};  // fast enough for the floor, too slow for the whole pack's deadline
+  deadline_only.deadline_slack_seconds = 2;  // the slow file needs six
+  deadline_only.deadline_bytes_per_second = 1 << 30;
+  const std::vector<slow_case> cases = {
+      {"under the rate floor", "--drip", floor_only},
+      {"past the deadline of its indexed size", "--slow", deadline_only},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    http_server server(source, {c.server_flag, "sound/fr/intro_cat.ogg"});
+    ASSERT_GT(server.port(), 0);
+    auto ra = service(server.base());
+    ra->set_transfer_limits(c.limits);
+    ASSERT_EQ(ra->download("sound/fr"), R"({"r":"start"})");
+    const auto recs = records_until_end(queue);
+    ASSERT_FALSE(recs.empty()) << "the download never ended";
+    EXPECT_EQ(recs.back().get_string("status"), "error");
+    EXPECT_EQ(recs.back().get_string("reason"), "timeout");
+    ra->wait_idle();
+    // One "error", nothing after it, and the slot is free for the next request.
+    for (const auto& r : queue.take_all()) EXPECT_NE(r.get_string("status"), "error");
+    EXPECT_EQ(ra->download("sound/de"), R"({"r":"start"})");
+    EXPECT_EQ(records_until_end(queue).back().get_string("status"), "complete");
+    ra->wait_idle();
+    EXPECT_EQ(ra->check("sound/fr"), R"({"r":"not_ready","reason":"missing"})");
+    EXPECT_TRUE(staging_empty());
+  }
+}
+
+TEST_F(RemoteAssets, AnOversizedIndexIsRefusedOverHttpAndFromAFolder) {
+  // A real index padded past the bound with spaces: still JSON, and under what the service took before.
+  const std::string padded = index_json({french(), german()}).dump() + std::string(3 << 20, ' ');
+  write_bytes(source / "index.json", padded);
+  http_server server(source);
+  ASSERT_GT(server.port(), 0);
+  for (const std::string& where : {server.base(), source.string()}) {
+    SCOPED_TRACE(where);
+    auto ra = service(where);
+    ra->wait_idle();
+    EXPECT_FALSE(ra->source_reachable());
+    EXPECT_TRUE(listing(*ra).empty());
+    ASSERT_EQ(ra->download("sound/fr"), R"({"r":"start"})");
+    const auto recs = records_until_end(queue);
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ(recs.back().get_string("reason"), "index");
+    ra->wait_idle();
+  }
+}
+
+TEST_F(RemoteAssets, ABadFolderIndexIsRememberedUntilItChanges) {
+  for (const std::string& bad : {std::string("{\"packs\": [not json"), std::string(2 << 20, '{')}) {
+    SCOPED_TRACE(bad.substr(0, 20));
+    write_bytes(source / "index.json", bad);
+    log_count log;
+    auto ra = service(source.string());
+    // Checks, listings and probes, as the language scene makes them over a minute.
+    for (int i = 0; i < 20; ++i) {
+      ra->check("sound/fr");
+      listing(*ra);
+      ra->refresh_reachable();
+      for (int f = 0; f < 300; ++f) ra->step();
+      ra->wait_idle();
+    }
+    EXPECT_FALSE(ra->source_reachable());
+    EXPECT_EQ(log.of("it is not read again until it changes"), 1) << "read once, then remembered";
+    // Mended: the next probe reads it again.
+    write_source(source, {french(), german()});
+    ra->refresh_reachable();
+    ra->wait_idle();
+    EXPECT_TRUE(ra->source_reachable());
+    EXPECT_EQ(listing(*ra), (std::vector<std::string>{"fr", "de"}));
+  }
 }
 
 }  // namespace

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "scratch.hpp"
+#include "support/full_disk.hpp"
+#include "support/unprivileged.hpp"
 
 namespace fs = std::filesystem;
 using storage_test::get;
@@ -201,6 +207,114 @@ TEST(AtomicWrite, KilledWriterNeverLeavesATornFile) {
   ASSERT_TRUE(s.write_file("big.bin", "small"));
   EXPECT_EQ(*s.read_file("big.bin"), "small");
   EXPECT_EQ(files_in(dir), (std::vector<std::string>{".other.tmp-1-0", "big.bin"}));
+}
+
+// Files of writable storage that are not hidden (temporaries and kept links are hidden), with their bytes.
+std::map<std::string, std::string> visible_files(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) out[fs::relative(e.path(), dir).string()] = get(e.path());
+  return out;
+}
+
+TEST(WriteTogether, AllOrNothing) {
+  const std::string small(100, 's'), big(20000, 'b');
+  struct together_case {
+    const char* name;
+    std::function<void(const fs::path& data)> spoil;  // what goes wrong, or nothing
+    uint64_t disk_limit;                               // 0: room enough
+    bool written;
+  };
+  const std::vector<together_case> cases = {
+      {"room enough", nullptr, 0, true},
+      {"full disk: the small files fit, the big one does not", nullptr, 5000, false},
+      {"the last one cannot be renamed into place",
+       [](const fs::path& data) { fs::create_directories(data / "images/seal/preview_body.png/in_the_way"); }, 0,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    roots r(std::string("together_") + std::to_string(&c - cases.data()));
+    engine::storage s = r.make();
+    put(r.data / "images/seal/body.png", "old paint");
+    put(r.data / "coloring_animal/attachment_rotation.ini", "[seal]\npreview_body = 0\n");
+    if (c.spoil) c.spoil(r.data);
+    const auto before = visible_files(r.data);
+    storage_test::log_capture log;
+    bool ok = false;
+    {
+      std::optional<cz_test::full_disk> disk;
+      if (c.disk_limit) disk.emplace(c.disk_limit);
+      ok = s.write_files_together({{"images/seal/body.png", small},
+                                   {"coloring_animal/attachment_rotation.ini", small},
+                                   {"images/seal/preview_body.png", big}});
+    }
+    EXPECT_EQ(ok, c.written);
+    if (c.written) {
+      EXPECT_EQ(get(r.data / "images/seal/body.png"), small);
+      EXPECT_EQ(get(r.data / "coloring_animal/attachment_rotation.ini"), small);
+      EXPECT_EQ(get(r.data / "images/seal/preview_body.png"), big);
+    } else {
+      EXPECT_EQ(visible_files(r.data), before) << "a failure changes nothing";
+      EXPECT_FALSE(log.lines.empty());
+    }
+    // No temporary and no kept link is left behind either way.
+    for (const auto& e : fs::recursive_directory_iterator(r.data))
+      EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  }
+}
+
+TEST(Storage, ReadsTellMissingFromUnreadableAndKeepAsideNeverReplaces) {
+  roots r("checked_reads");
+  engine::storage s = r.make();
+  using state = engine::read_outcome::state;
+  EXPECT_EQ(s.read_file_checked("nothing.json", 100).what, state::missing);
+  put(r.data / "a.json", "abc");
+  const auto a = s.read_file_checked("a.json", 100);
+  EXPECT_EQ(a.what, state::ok);
+  EXPECT_EQ(a.bytes, "abc");
+  storage_test::log_capture log;
+  const auto too_long = s.read_file_checked("a.json", 2);
+  EXPECT_EQ(too_long.what, state::unreadable);
+  EXPECT_EQ(too_long.why, "longer than 2 bytes");
+  fs::create_directories(r.data / "folder.json");
+  EXPECT_EQ(s.read_file_checked("folder.json", 100).what, state::unreadable);
+  ASSERT_EQ(::mkfifo((r.data / "fifo.json").c_str(), 0644), 0);
+  EXPECT_EQ(s.read_file_checked("fifo.json", 100).what, state::unreadable) << "and it did not wait for a writer";
+
+  EXPECT_EQ(s.keep_aside("a.json"), "a.json.damaged");
+  put(r.data / "a.json", "def");
+  EXPECT_EQ(s.keep_aside("a.json"), "a.json.damaged-2");
+  EXPECT_EQ(get(r.data / "a.json.damaged"), "abc");
+  EXPECT_EQ(get(r.data / "a.json.damaged-2"), "def");
+  EXPECT_EQ(get(r.data / "a.json"), "def") << "the original stays until the caller replaces it";
+}
+
+TEST(Storage, AFolderWithoutPermissionIsReportedAsSuch) {
+  roots r("no_permission");
+  fs::permissions(r.dir, fs::perms::all);
+  put(r.data / "images/bear/head.png", "paint");
+  put(r.data / "setting.json", "settings");
+  fs::permissions(r.data, fs::perms::all);
+  fs::permissions(r.data / "images", fs::perms::none);
+  fs::permissions(r.data / "setting.json", fs::perms::none);
+  engine::storage s = r.make();
+  storage_test::log_capture log;
+  {
+    cz_test::unprivileged user;
+    if (!user.ok()) GTEST_SKIP() << "cannot act as an unprivileged user";
+    EXPECT_FALSE(s.read_file("images/bear/head.png"));
+    const auto settings = s.read_file_checked("setting.json", 100);
+    EXPECT_EQ(settings.what, engine::read_outcome::state::unreadable);
+    EXPECT_EQ(settings.why, "Permission denied");
+    EXPECT_EQ(s.read_file_checked("images/bear/head.png", 100).what, engine::read_outcome::state::unreadable);
+  }
+  fs::permissions(r.data / "images", fs::perms::owner_all);
+  ASSERT_FALSE(log.lines.empty());
+  for (const auto& line : log.lines) {
+    EXPECT_EQ(line.find("leads out"), std::string::npos) << line;
+    EXPECT_NE(line.find("permission denied"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 // Committing parts: the attachment that replaces the part's art, the saved paint and preview images, the
 // placement entries, stepping back to a committed part, and load_mask_sprite.
+#include <fstream>
+#include <functional>
+#include <map>
+
 #include "engine/gfx/png_io.hpp"
 #include "engine/storage/ini.hpp"
+#include "engine/storage/sha256.hpp"
 #include "stage_fixture.hpp"
+#include "support/full_disk.hpp"
+#include "support/unprivileged.hpp"
 
 namespace stage_test {
 namespace {
@@ -157,6 +164,134 @@ TEST(Commit, LoadMaskSpriteOnlyWithFolderAndFile) {
   EXPECT_EQ(img->w(), c->ws);
   EXPECT_TRUE(c->load_mask_sprite("seal", "no_such_slot", 8).none());
   EXPECT_TRUE(c->load_mask_sprite("bear", slot, 9).none());
+}
+
+constexpr const char* PLACEMENT = "coloring_animal/attachment_rotation.ini";
+
+std::string read_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The saved files of a stage's data folder (hidden temporaries included, so a leftover shows), each with its
+// size and SHA-256, so a failure names the file that changed without printing its bytes.
+std::map<std::string, std::string> saved_files(const fs::path& data) {
+  std::map<std::string, std::string> out;
+  for (const char* dir : {"images", "coloring_animal"}) {
+    if (!fs::exists(data / dir)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(data / dir)) {
+      if (e.is_directory()) continue;
+      const std::string bytes = read_bytes(e.path());
+      out[fs::relative(e.path(), data).string()] =
+          std::to_string(bytes.size()) + " bytes, " + engine::sha256::hex_of(bytes).substr(0, 16);
+    }
+  }
+  return out;
+}
+
+size_t png_size_of_target(stage& s, int target) {
+  const auto* px = s.gfx().target_pixels(target);
+  return px ? engine::gfx::png_encode(*px).value_or("").size() : 0;
+}
+
+TEST(Commit, AFullDiskKeepsTheEarlierPaintPictureAndPlacementTogether) {
+  stage s("seal", "commit_full_disk");
+  auto* c = s.canvas();
+  paint_some(s, 0xFF0000);
+  c->commit_part();
+  const auto before = saved_files(s.h.data);
+  const std::string slot = c->part_arr_slots[0];
+  ASSERT_TRUE(before.count("images/seal/" + slot + ".png"));
+
+  c->mode = 0;
+  paint_some(s, 0x0000FF);
+  s.h.frames(1);
+  ASSERT_EQ(s.gfx().target_pixels(c->surf_mask)->w, c->ws);
+  // Room for the smaller of the part's two pictures but not the larger: one could be saved without the other.
+  const size_t paint = png_size_of_target(s, c->surf_mask), picture = png_size_of_target(s, c->surf_part);
+  ASSERT_NE(paint, picture);
+  {
+    cz_test::full_disk disk((std::min(paint, picture) + std::max(paint, picture)) / 2);
+    ASSERT_TRUE(disk.ok());
+    c->commit_part();
+  }
+  EXPECT_EQ(saved_files(s.h.data), before) << "all three as they were, and nothing half-written beside them";
+  EXPECT_FALSE(s.h.log_lines("is not saved").empty());
+}
+
+TEST(Commit, AFullDiskAtTheFirstPartLeavesTheAnimalUnpainted) {
+  stage s("seal", "commit_full_disk_first");
+  auto* c = s.canvas();
+  paint_some(s, 0xFF0000);
+  {
+    cz_test::full_disk disk(64);
+    ASSERT_TRUE(disk.ok());
+    c->commit_part();
+  }
+  // The folder would tell the menu that the seal was painted.
+  EXPECT_FALSE(fs::exists(s.h.data / "images" / "seal"));
+  EXPECT_FALSE(fs::exists(s.h.data / PLACEMENT));
+  // The part stays on the animal for this stage all the same.
+  EXPECT_EQ(current_attachment(c, c->part_arr_slots[0]).rfind("custom_", 0), 0u);
+}
+
+TEST(Commit, APlacementFileThatCannotBeReadIsNeverWrittenOver) {
+  struct unreadable_case {
+    const char* name;
+    std::function<void(const fs::path& file)> spoil;
+    bool needs_user;
+  };
+  const std::vector<unreadable_case> cases = {
+      {"no permission", [](const fs::path& f) { fs::permissions(f, fs::perms::none); }, true},
+      {"larger than a placement file can be",
+       [](const fs::path& f) { std::ofstream(f, std::ios::app) << std::string(1100000, ';') << "\n"; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stage s("seal", std::string("commit_unreadable_") + (c.needs_user ? "perm" : "long"));
+    auto* canvas = s.canvas();
+    // Ten animals' placements from earlier paintings.
+    std::string earlier;
+    for (const char* animal : {"bear", "cat", "dog", "lion", "owl", "pig", "fox", "cow", "hen", "elk"})
+      earlier += std::string("[") + animal +
+                 "]\npreview_body = 90\npreview_offset_x_body = 12\npreview_offset_y_body = 3\n";
+    const fs::path file = s.h.data / PLACEMENT;
+    write_bytes(file, earlier);
+    c.spoil(file);
+    const std::string spoiled = read_bytes(file);
+    paint_some(s, 0xFF0000);
+    {
+      cz_test::unprivileged user;
+      if (c.needs_user && !user.ok()) continue;
+      canvas->commit_part();
+    }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read_bytes(file), spoiled);
+    EXPECT_FALSE(fs::exists(s.h.data / "images" / "seal")) << "all or nothing: no pictures without their placement";
+    EXPECT_FALSE(s.h.log_lines("cannot be read").empty());
+  }
+}
+
+TEST(Commit, ADamagedPlacementFileIsKeptAsideAndItsReadableEntriesStay) {
+  stage s("seal", "commit_damaged_placement");
+  auto* c = s.canvas();
+  const std::string damaged = std::string("[bear]\npreview_body = 90\n\x01\x02garbage\xff\n[cat]\n") +
+                              std::string(40, '\0') +
+                              "\npreview_offset_x_tale = 7\n";
+  write_bytes(s.h.data / PLACEMENT, damaged);
+  paint_some(s, 0xFF0000);
+  c->commit_part();
+  EXPECT_EQ(read_bytes(s.h.data / (std::string(PLACEMENT) + ".damaged")), damaged);
+  const engine::ini doc = engine::ini_load(s.h.store, PLACEMENT);
+  EXPECT_DOUBLE_EQ(doc.read_real("bear", "preview_body", -1), 90);
+  EXPECT_DOUBLE_EQ(doc.read_real("cat", "preview_offset_x_tale", -1), 7);
+  EXPECT_TRUE(doc.has("seal", "preview_" + c->part_arr_slots[0]));
+  EXPECT_TRUE(fs::exists(s.h.data / "images" / "seal" / (c->part_arr_slots[0] + ".png")));
 }
 
 }  // namespace

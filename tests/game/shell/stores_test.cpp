@@ -1,18 +1,25 @@
 // The four stores: first start, run counting, the update prompt's reset, damaged files, flags set once.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <mutex>
 
 #include "engine/storage/storage.hpp"
 #include "engine/storage/store.hpp"
 #include "game/globals.hpp"
 #include "game/shell/stores.hpp"
 #include "support/game_harness.hpp"
+#include "support/unprivileged.hpp"
 
 namespace {
 
 using test_support::scratch_dir;
 
 struct start {
-  explicit start(const std::filesystem::path& data) : store(scratch_dir("stores-assets"), data) {
+  explicit start(const std::filesystem::path& data, const std::filesystem::path& assets = scratch_dir("stores-assets"))
+      : store(assets, data) {
     w.set_game(std::make_shared<game::game_globals>());
     w.ctx().store = &store;
     game::get_setting(w);
@@ -96,6 +103,125 @@ TEST(Stores, AMetricaFlagIsSetAndSavedOnlyOnce) {
   game::set_metrica_flag(s.w, "first_enter_lang");
   EXPECT_FALSE(std::filesystem::exists(data / "metrica.json")) << "an already true flag must not save again";
   (void)stamp;
+}
+
+std::string bytes_of(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Log lines while it lives.
+struct log_capture {
+  log_capture() {
+    id = engine::log_add_sink([this](engine::log_level, std::string_view line) {
+      std::lock_guard lock(mutex);
+      lines.emplace_back(line);
+    });
+  }
+  ~log_capture() { engine::log_remove_sink(id); }
+  bool has(const std::string& a, const std::string& b = "") {
+    std::lock_guard lock(mutex);
+    for (const auto& l : lines)
+      if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
+    return false;
+  }
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  int id = 0;
+};
+
+// A settings file of a few runs with the sound off and German chosen, as the damage below finds it.
+std::filesystem::path settings_of_three_runs(const std::string& name) {
+  const auto data = scratch_dir(name);
+  std::filesystem::permissions(data, std::filesystem::perms::all);
+  for (int run = 0; run < 3; ++run) {
+    start s(data);
+    s.g().sound = false;
+    s.g().current_mod = "de";
+    game::set_setting(s.w);
+  }
+  return data;
+}
+
+TEST(Stores, ADamagedStoreIsKeptAsideBeforeItsDefaultsAreWritten) {
+  const auto data = settings_of_three_runs("stores-kept-aside");
+  std::string original = bytes_of(data / "setting.json");
+  std::string damaged = original;
+  damaged[damaged.size() / 2] ^= 0x20;  // one bit: only the integrity check can tell
+  std::ofstream(data / "setting.json", std::ios::binary | std::ios::trunc) << damaged;
+  log_capture log;
+  start s(data);
+  EXPECT_EQ(s.g().run_count, 1);
+  EXPECT_TRUE(s.g().sound);
+  EXPECT_EQ(bytes_of(data / "setting.json.damaged"), damaged) << "the damaged file is kept beside, as it was";
+  EXPECT_TRUE(engine::kv_load(s.store, "setting.json").has_value()) << "defaults are written in its place";
+  EXPECT_TRUE(log.has("setting.json\" is damaged (integrity check failed", "kept as \"setting.json.damaged\""));
+
+  // A second damage keeps the first copy too.
+  std::ofstream(data / "setting.json", std::ios::binary | std::ios::trunc) << "not a store";
+  start again(data);
+  EXPECT_EQ(bytes_of(data / "setting.json.damaged"), damaged);
+  EXPECT_EQ(bytes_of(data / "setting.json.damaged-2"), "not a store");
+}
+
+TEST(Stores, AStoreThatCannotBeReadIsLeftAloneAndTheGameGoesOnInMemory) {
+  namespace fs = std::filesystem;
+  struct unreadable_case {
+    const char* name;
+    const char* tag;
+    std::function<void(const fs::path& file)> spoil;
+    const char* log_says;
+    bool needs_user = false;  // permissions only bind an unprivileged account
+  };
+  const std::vector<unreadable_case> cases = {
+      {"no permission", "perm", [](const fs::path& f) { fs::permissions(f, fs::perms::none); }, "Permission denied",
+       true},
+      {"a folder in its place", "dir",
+       [](const fs::path& f) {
+         fs::remove(f);
+         fs::create_directories(f / "inside");
+       },
+       "Is a directory"},
+      {"a FIFO in its place", "fifo",
+       [](const fs::path& f) {
+         fs::remove(f);
+         ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0);
+       },
+       "Invalid argument"},
+      {"longer than a store can be", "long",
+       [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::app) << std::string(2 << 20, 'x'); },
+       "longer than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto data = settings_of_three_runs(std::string("stores-unreadable-") + c.tag);
+    const fs::path file = data / "setting.json";
+    c.spoil(file);
+    const auto before = fs::is_regular_file(file) ? bytes_of(file) : std::string();
+    log_capture log;
+    const auto assets = scratch_dir("stores-unreadable-assets");
+    {
+      cz_test::unprivileged user;
+      if (c.needs_user && !user.ok()) continue;
+      start s(data, assets);
+      // The run goes on with the defaults, counted from 1, and changes stay in memory.
+      EXPECT_EQ(s.g().run_count, 1);
+      EXPECT_TRUE(s.g().sound);
+      s.g().current_mod = "fr";
+      game::set_setting(s.w);
+      EXPECT_EQ(s.g().current_mod, "fr");
+      EXPECT_FALSE(game::save_store(s.w, game::SETTING_FILE));
+      EXPECT_TRUE(log.has("setting.json\" cannot be read (", c.log_says)) << c.log_says;
+      EXPECT_TRUE(log.has("left alone, this run keeps the store in memory only"));
+      // The other stores are read and written as ever.
+      EXPECT_TRUE(fs::exists(data / "metrica.json"));
+    }
+    fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
+    if (fs::is_regular_file(file)) {
+      EXPECT_EQ(bytes_of(file), before) << "never written over";
+    }
+    EXPECT_FALSE(fs::exists(data / "setting.json.damaged")) << "nothing to keep aside: it was never read";
+  }
 }
 
 }  // namespace

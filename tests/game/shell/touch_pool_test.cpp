@@ -290,4 +290,17 @@ TEST(TouchPoolHitTest, RotatedScaledAndTransparentImages) {
   }
 }
 
+TEST_F(TouchPool, AFloodOfBackPressesIsOneBackAndLeavesOtherKeys) {
+  auto t = w.instance_create<taker>(0, 0);
+  t->tag = "back_btn";
+  // What a script of a million "key Backspace" lines queues in one frame; the other keys keep their order.
+  auto& keys = w.input().keys_pressed;
+  keys.assign(1000000, "Backspace");
+  keys[10] = "F11";
+  keys[999990] = "Return";
+  w.run_frame(hooks);
+  EXPECT_EQ(heard, std::vector<std::string>{"back_btn:back"});
+  EXPECT_EQ(w.input().keys_pressed, (std::vector<std::string>{"F11", "Return"}));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 Prints "PORT <n>" on its first line, then serves until killed. Misbehaviours on request:
   --cut NAME    answer NAME with its full Content-Length, send half the body, then close the connection
   --slow NAME   send NAME in 1 KiB pieces with a pause after each, so a test can cancel mid-way
+  --drip NAME   send NAME at 2 bytes a second, for ever if need be: a source that never quite stalls
 """
 import argparse
 import os
@@ -15,6 +16,7 @@ parser = argparse.ArgumentParser()
 parser.add_argument("--root", required=True)
 parser.add_argument("--cut", action="append", default=[])
 parser.add_argument("--slow", action="append", default=[])
+parser.add_argument("--drip", action="append", default=[])
 args = parser.parse_args()
 root = os.path.abspath(args.root)
 
@@ -28,6 +30,21 @@ class Handler(SimpleHTTPRequestHandler):
 
     def do_GET(self):
         rel = self.path.lstrip("/")
+        if rel in args.drip:
+            path = os.path.join(root, rel)
+            with open(path, "rb") as f:
+                body = f.read()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            for i in range(0, len(body), 2):
+                try:
+                    self.wfile.write(body[i : i + 2])
+                    self.wfile.flush()
+                except (BrokenPipeError, ConnectionResetError):
+                    return
+                time.sleep(1)
+            return
         if rel in args.cut or rel in args.slow:
             path = os.path.join(root, rel)
             with open(path, "rb") as f:
