@@ -216,9 +216,12 @@ TEST(SavePictures, OnePngPerPaintedAnimalAsTheMenuShowsIt) {
   enter_grown_up_scene(*p.h);
   const size_t images_before = p.h->live_images();
   p.save();
-  EXPECT_EQ(p.h->live_images(), images_before) << "the dressing and the drawing leave no image behind";
   EXPECT_EQ(names_in(p.folder()), (std::set<std::string>{p.name("bear"), p.name("cat")}));
   EXPECT_EQ(p.h->services.toast_text(), "Saved 2 pictures to " + p.folder().string());
+  // The toast's text image belongs to the front end's overlay while it shows: let its two seconds run out.
+  for (int i = 0; i < 2 * 60 + 1; ++i) p.h->services.step();
+  p.h->frames(1);
+  EXPECT_EQ(p.h->live_images(), images_before) << "the dressing and the drawing leave no image behind";
   for (const char* animal : {"bear", "cat"}) {
     SCOPED_TRACE(animal);
     engine::gfx::pixmap img;
