@@ -109,6 +109,7 @@ void remote_assets::probe_once(probe_state& probe, const pack_source& source, co
     std::lock_guard lock(probe.mutex);
     probe.index = std::move(index);
     probe.reachable.store(probe.index != nullptr);
+    probe.published_stamp = probe.folder_stamp;
   };
   std::string text;
   if (source.is_http()) {
@@ -182,6 +183,17 @@ bool remote_assets::source_reachable() const { return probe_->reachable.load(); 
 void remote_assets::refresh_reachable() {
   if (source_.is_http() || source_.location().empty()) return;
   current_index();
+  // A folder answers at once whether its index is there: a stat, never a read. An index that appeared or changed
+  // since the probe last read it counts as there until the probe, off the frame loop, finds it unusable.
+  file_stamp now;
+  const auto inode = stat_inode(source_.locate("index.json"), now.mtime_ns, now.size);
+  if (!inode) {
+    probe_->reachable.store(false);
+  } else {
+    now.inode = *inode;
+    std::lock_guard lock(probe_->mutex);
+    if (probe_->published_stamp != now) probe_->reachable.store(true);
+  }
   start_probe();
 }
 

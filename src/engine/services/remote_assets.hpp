@@ -90,6 +90,9 @@ class remote_assets {
     // What was read last, so an unchanged index (a bad one too) is not parsed again; probe thread only.
     std::optional<file_stamp> folder_stamp;
     std::string text_hash;
+    // The folder index whose reading `index` and `reachable` show (under the mutex), so the frame loop can tell
+    // with a stat alone whether the file changed since.
+    std::optional<file_stamp> published_stamp;
   };
 
   std::shared_ptr<const pack_index> current_index();
