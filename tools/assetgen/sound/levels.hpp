@@ -1,6 +1,6 @@
 // How loud each kind of generated sound is, so the mix leads with the voice: a child must hear the voice naming
 // the part over the music and the animals. Levels are RMS over the whole file in dB below full scale; no file's
-// loudest sample goes above PEAK, a little under full scale so the codec's small overshoot cannot clip.
+// loudest sample goes above PEAK, under full scale so the codec's overshoot cannot clip.
 //   voice-overs      the loudest: they lead
 //   animal sounds    a few dB under the voices (they answer the child, never drown the voice)
 //   interface sounds like the animal sounds
@@ -15,7 +15,7 @@ namespace assetgen::sound {
 constexpr double VOICE_RMS_DB = -16;
 constexpr double EFFECT_RMS_DB = -20;
 constexpr double MUSIC_RMS_DB = -26;
-constexpr double PEAK = 0.89;  // -1 dBFS
+constexpr double PEAK = 0.79;  // -2 dBFS: the codec overshoots dense speech peaks by up to about 1 dB
 
 // Scales the samples so their RMS is rms_db, or less if that would put a sample above PEAK. With `limit`
 // (speech, whose few loud plosives would otherwise hold a whole line down) up to 6 dB more gain is allowed and
