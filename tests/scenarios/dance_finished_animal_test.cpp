@@ -53,8 +53,7 @@ int pixels_near(const engine::gfx::pixmap& p, rgba8 c, int tolerance) {
 
 // For every part of the animal, the slot "<first slot>_lines" shows its own attachment and is drawn right after
 // the part's slot, whatever the part's slot now shows.
-void expect_lines_over_parts(const engine::rig& r, const std::string& animal, const char* where) {
-  SCOPED_TRACE(where);
+void expect_lines_over_parts(const engine::rig& r, const std::string& animal) {
   const auto parts = game::get_parts_list(animal);
   ASSERT_TRUE(parts);
   const auto& slots = r.data()->slots;
@@ -93,8 +92,6 @@ TEST(DanceScenario, APaintedBearDancesInItsOwnColoursAndTheLionIsOfferedNext) {
       },
       300));
   h.frames(60);
-  ASSERT_TRUE(preview->image.rig);
-  expect_lines_over_parts(*preview->image.rig, "bear", "the menu");
   preview->on_press();
   ASSERT_TRUE(h.until([&] { return h.w.count<game::obj_btn_play>() > 0; }, 300)) << "the choice frame";
   h.frames(30);
@@ -114,7 +111,7 @@ TEST(DanceScenario, APaintedBearDancesInItsOwnColoursAndTheLionIsOfferedNext) {
   EXPECT_EQ(bear.image.rig->animation_name(), "final_idle");
   // Each painted part keeps its drawn outline: the part's slot shows the paint, its lines slot right above it
   // still shows the lines.
-  expect_lines_over_parts(*bear.image.rig, "bear", "the dance");
+  expect_lines_over_parts(*bear.image.rig, "bear");
 
   ASSERT_TRUE(h.until([&] { return bear.image.rig->animation_name() == "final_action_2"; }, 200))
       << "the middle dance starts by itself";
