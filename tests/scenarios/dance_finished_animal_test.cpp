@@ -61,6 +61,29 @@ engine::gfx::pixmap centre_of(const engine::gfx::pixmap& p) {
   return out;
 }
 
+// For every part of the animal, the slot "<first slot>_lines" shows its own attachment and is drawn right after
+// the part's slot, whatever the part's slot now shows.
+void expect_lines_over_parts(const engine::rig& r, const std::string& animal) {
+  const auto parts = game::get_parts_list(animal);
+  ASSERT_TRUE(parts);
+  const auto& slots = r.data()->slots;
+  const std::vector<int>& order = r.draw_order();
+  auto position = [&](const std::string& name) {
+    for (size_t k = 0; k < order.size(); ++k)
+      if (slots[static_cast<size_t>(order[k])].name == name) return static_cast<int>(k);
+    return -1;
+  };
+  for (const auto& part : *parts) {
+    const std::string lines = part[0] + "_lines";
+    const int at = position(part[0]);
+    ASSERT_GE(at, 0) << part[0];
+    EXPECT_EQ(position(lines), at + 1) << lines << " is not drawn right above " << part[0];
+    if (position(lines) >= 0) {
+      EXPECT_EQ(r.slot_pose(order[static_cast<size_t>(position(lines))]).attachment_name, lines) << lines;
+    }
+  }
+}
+
 TEST(DanceScenario, APaintedBearDancesInItsOwnColoursAndTheLionIsOfferedNext) {
   test_support::harness_options o;
   o.name = "dance-scenario-data";
@@ -96,6 +119,9 @@ TEST(DanceScenario, APaintedBearDancesInItsOwnColoursAndTheLionIsOfferedNext) {
   EXPECT_EQ(next->name_animal, "lion") << "the bear is painted, the lion is next in the order";
   EXPECT_EQ(next->mode, "repaint");
   EXPECT_EQ(bear.image.rig->animation_name(), "final_idle");
+  // Each painted part keeps its drawn outline: the part's slot shows the paint, its lines slot right above it
+  // still shows the lines.
+  expect_lines_over_parts(*bear.image.rig, "bear");
 
   ASSERT_TRUE(h.until([&] { return bear.image.rig->animation_name() == "final_action_2"; }, 200))
       << "the middle dance starts by itself";

@@ -1,5 +1,7 @@
 // The generated sounds decode, loops join end to start without a click, one-shots neither start nor stop on a
-// step, and every voice line is audible and short.
+// step, every voice line is audible and short, and the mix leads with the voice: measured from the decoded
+// files, the music sits at least 6 dB under each language's voices, no animal or interface sound is louder than
+// them, and no file clips.
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
@@ -122,6 +124,60 @@ TEST(RestSound, EveryVoiceLineIsAudibleAndShorterThanFourSeconds) {
     EXPECT_GT(rms(d.s), 0.03) << f << " is nearly silent";
   }
   RecordProperty("longest_voice_line_s", std::to_string(longest));
+}
+
+double db(double v) { return 20 * std::log10(std::max(v, 1e-9)); }
+
+float peak(const std::vector<float>& s) {
+  float m = 0;
+  for (float v : s) m = std::max(m, std::fabs(v));
+  return m;
+}
+
+TEST(RestSound, VoicesLeadTheMixAndNothingClips) {
+  struct level {
+    fs::path file;
+    double rms_db;
+  };
+  auto measure = [](const std::vector<fs::path>& files) {
+    std::vector<level> out;
+    for (const auto& f : files) {
+      const auto d = decode(f);
+      EXPECT_TRUE(d.ok) << f;
+      if (!d.ok) continue;
+      // Played back, a sample at full scale or beyond is cut off.
+      EXPECT_LT(peak(d.s), 1.0f) << f << " clips";
+      out.push_back({f, db(rms(d.s))});
+    }
+    return out;
+  };
+  const auto music = measure({ASSETS / "misc/sound/snd_menu_bg.ogg", ASSETS / "misc/sound/menu_snd.ogg",
+                              ASSETS / "misc/sound/actions_snd.ogg"});
+  auto others = measure({ASSETS / "misc/sound/snd_click.ogg", ASSETS / "misc/sound/snd_logo.ogg"});
+  const auto animal = measure(oggs_under(ASSETS / "coloring_animal/sound"));
+  ASSERT_EQ(music.size(), 3u);
+  ASSERT_GT(animal.size(), 100u);
+  others.insert(others.end(), animal.begin(), animal.end());
+
+  std::vector<fs::path> voice_dirs = {ASSETS / "sound/en"};
+  for (const auto& e : fs::directory_iterator(PACKS / "sound"))
+    if (e.is_directory()) voice_dirs.push_back(e.path());
+  ASSERT_EQ(voice_dirs.size(), 20u);
+  for (const auto& dir : voice_dirs) {
+    SCOPED_TRACE(dir.string());
+    const auto voices = measure(oggs_under(dir));
+    ASSERT_FALSE(voices.empty());
+    std::vector<double> v;
+    for (const auto& l : voices) v.push_back(l.rms_db);
+    std::sort(v.begin(), v.end());
+    const double median = v[v.size() / 2];
+    for (const auto& m : music)
+      EXPECT_LE(m.rms_db, median - 6) << m.file << " is not 6 dB under the voices (median " << median << " dB)";
+    for (const auto& o : others)
+      EXPECT_LE(o.rms_db, median) << o.file << " is louder than the voices (median " << median << " dB)";
+    // Not only the typical line: even the quietest one stands clear of the music.
+    for (const auto& m : music) EXPECT_LE(m.rms_db, v.front() - 3) << "quietest voice line " << v.front() << " dB";
+  }
 }
 
 std::string bytes_of(const fs::path& p) {

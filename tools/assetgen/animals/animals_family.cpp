@@ -98,7 +98,9 @@ bool generate_animals(const options& opt) {
   std::vector<built_animal> built;
   std::string placement;
   for (const catalogue_entry& e : catalogue()) {
-    built_animal a = build_animal(art_of(e.name), required_animations(e));
+    std::vector<std::string> lined;  // every part's first slot: the one the child's paint replaces
+    for (const auto& part : e.parts) lined.push_back(part.front());
+    built_animal a = build_animal(art_of(e.name), required_animations(e), lined);
     const fs::path dir = opt.out / "coloring_animal/animals" / e.name;
     ok &= common::write_text_file(dir / (e.name + ".json"), skeleton_json(a));
     ok &= common::write_text_file(dir / (e.name + ".atlas"), common::atlas_text(a.page, a.regions));

@@ -74,7 +74,8 @@ void slot_point(const built_animal& an, const std::vector<world>& w, const built
 
 }  // namespace
 
-built_animal build_animal(const animal_art& art, const std::vector<std::string>& animations) {
+built_animal build_animal(const animal_art& art, const std::vector<std::string>& animations,
+                          const std::vector<std::string>& lined) {
   built_animal an;
   an.name = art.name;
   std::map<std::string, const bone_spec*> bones_by_name;
@@ -112,15 +113,27 @@ built_animal build_animal(const animal_art& art, const std::vector<std::string>&
     s.aw = w * UNITS;
     s.ah = h * UNITS;
     if (p.slot == "shadow") s.color = "ffffff59";
-    s.region = static_cast<int>(an.images.size());
-    common::atlas_region reg;
-    reg.name = p.slot;
-    reg.image = img.image.get();
     // Tall pieces are stored turned, as atlas packers do; the canvas must then paint them turned.
-    reg.rotate = h > w * 1.25;
-    an.regions.push_back(reg);
-    an.images.push_back(std::move(img.image));
-    an.slots.push_back(s);
+    auto add = [&](built_slot slot, common::surface image) {
+      slot.region = static_cast<int>(an.images.size());
+      common::atlas_region reg;
+      reg.name = slot.name;
+      reg.image = image.get();
+      reg.rotate = h > w * 1.25;
+      an.regions.push_back(reg);
+      an.images.push_back(std::move(image));
+      an.slots.push_back(std::move(slot));
+    };
+    const bool has_lines = std::find(lined.begin(), lined.end(), p.slot) != lined.end();
+    common::surface lines = has_lines ? line_art(img.image.get(), p.fill) : nullptr;
+    add(s, std::move(img.image));
+    if (has_lines) {
+      // Opaque white: the art as drawn, yet a slot the slot table skips. Its region name is longer than the
+      // part's, so the atlas lists the part first and the part cutter's name match finds the part.
+      s.name = p.slot + "_lines";
+      s.color = "ffffffff";
+      add(s, std::move(lines));
+    }
   }
   an.page = common::pack_atlas(an.regions, art.name);
   for (const auto& n : animations) an.animations.push_back(make_animation(art.name, n));
@@ -226,8 +239,8 @@ void draw_posed(cairo_t* cr, const built_animal& a, const animation_def* anim, d
     cairo_transform(cr, &m);
     cairo_set_source_surface(cr, a.images[s.region].get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    if (!s.color.empty())
-      cairo_paint_with_alpha(cr, 0.35);
+    if (s.color.size() == 8)
+      cairo_paint_with_alpha(cr, std::stoul(s.color.substr(6), nullptr, 16) / 255.0);
     else
       cairo_paint(cr);
     cairo_restore(cr);

@@ -22,7 +22,7 @@ struct built_slot {
   int region = -1;               // index into regions
   double ax = 0, ay = 0, arot = 0;  // attachment offset (skeleton units) and rotation
   double aw = 0, ah = 0;            // attachment size, skeleton units (twice the region's pixels)
-  std::string color;             // "" = none (part slots never carry one)
+  std::string color;             // "" = none (part slots never carry one), else RRGGBBAA
 };
 
 struct built_animal {
@@ -35,7 +35,11 @@ struct built_animal {
   std::vector<animation_def> animations;
 };
 
-built_animal build_animal(const animal_art& art, const std::vector<std::string>& animations);
+// Each slot named in `lined` gets a line-art slot of its own directly above it, "<slot>_lines": the piece's
+// outline on a transparent image, placed like the piece, on the same bone. It carries a colour, so the game's
+// slot table leaves it out and replacing the part's attachment with the child's paint leaves the lines on top.
+built_animal build_animal(const animal_art& art, const std::vector<std::string>& animations,
+                          const std::vector<std::string>& lined = {});
 std::string skeleton_json(const built_animal& a);
 
 // Draws the animal posed at animation time t (no animation: setup pose) onto cr, with the rig's root at

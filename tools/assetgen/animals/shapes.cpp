@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace assetgen::animals {
 namespace {
@@ -473,6 +474,40 @@ piece_image draw_piece(const piece_spec& p) {
   // Pixel (w/2, h/2) of the image shows the point (mx, my) of the turned shape.
   out.cx = p.cx + mx;
   out.cy = p.cy + my;
+  return out;
+}
+
+common::surface line_art(cairo_surface_t* piece, std::uint32_t fill) {
+  cairo_surface_flush(piece);
+  const int w = cairo_image_surface_get_width(piece), h = cairo_image_surface_get_height(piece);
+  common::surface out = common::make_surface(w, h);
+  const rgba f = common::hex(fill), ink = outline_of(f);
+  const unsigned char* src = cairo_image_surface_get_data(piece);
+  unsigned char* dst = cairo_image_surface_get_data(out.get());
+  const int ss = cairo_image_surface_get_stride(piece), ds = cairo_image_surface_get_stride(out.get());
+  // The outline is the fill darkened to 40 %: a pixel's darkness is how far its brightest channel (against the
+  // fill's) has gone that way, so lighter details (an ear's pink, a shell's tiles) stay out whatever their hue.
+  const double fc[3] = {f.r, f.g, f.b};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const auto* px = reinterpret_cast<const std::uint32_t*>(src + y * ss) + x;
+      const double a = ((*px >> 24) & 0xFF) / 255.0;
+      if (a <= 0) continue;
+      const double c[3] = {((*px >> 16) & 0xFF) / 255.0 / a, ((*px >> 8) & 0xFF) / 255.0 / a,
+                           (*px & 0xFF) / 255.0 / a};
+      double most = -1;
+      for (int k = 0; k < 3; ++k)
+        if (fc[k] >= 0.08) most = std::max(most, c[k] / fc[k]);
+      if (most < 0) most = 0.4;  // a fill too dark to tell from its outline: all of it is line
+      const double dark = (1 - most) / 0.6;
+      const double la = a * std::clamp((dark - 0.1) / 0.5, 0.0, 1.0);
+      if (la <= 0) continue;
+      auto ch = [&](double v) { return static_cast<std::uint32_t>(std::lround(v * la * 255)); };
+      *(reinterpret_cast<std::uint32_t*>(dst + y * ds) + x) =
+          ch(1) << 24 | ch(ink.r) << 16 | ch(ink.g) << 8 | ch(ink.b);
+    }
+  }
+  cairo_surface_mark_dirty(out.get());
   return out;
 }
 

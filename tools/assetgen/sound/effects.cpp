@@ -12,6 +12,7 @@
 
 #include "sound/animation_table.hpp"
 #include "sound/effects.hpp"
+#include "sound/levels.hpp"
 #include "sound/ogg_writer.hpp"
 #include "sound/synth.hpp"
 
@@ -239,7 +240,7 @@ bool generate_animal_sounds(const std::filesystem::path& out, std::vector<std::s
       if (seen) continue;
       done.push_back(anim);
       buffer b = sound_for(anim, a, index);
-      b.normalise(0.8);
+      b.set_level(EFFECT_RMS_DB);
       b.fade_edges();
       const std::string rel = "coloring_animal/sound/" + a.animal + "_" + anim + ".ogg";
       ok = write_ogg(out / rel, b.samples(), b.rate()) && ok;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sound/effects.hpp"
+#include "sound/levels.hpp"
 #include "sound/ogg_writer.hpp"
 #include "sound/synth.hpp"
 
@@ -30,7 +31,7 @@ buffer click() {
   body.f1 = 380;
   body.gain = 0.35;
   b.note(body);
-  b.normalise(0.7);
+  b.set_level(EFFECT_RMS_DB);
   b.fade_edges(0.001, 0.01);
   return b;
 }
@@ -68,7 +69,7 @@ buffer logo() {
     n.release = 0.4;
     b.note(n);
   }
-  b.normalise(0.8);
+  b.set_level(EFFECT_RMS_DB);
   b.fade_edges(0.002, 0.1);
   return b;
 }
@@ -131,7 +132,7 @@ buffer music_loop(const song& s) {
     for (int k : {1, 3}) b.noise(t_bar + k * beat, 0.09, 0.05, 2500, 6000, unsigned(bar * 4 + k));
   }
   b.fold();
-  b.normalise(0.6);
+  b.set_level(MUSIC_RMS_DB);
   return b;
 }
 

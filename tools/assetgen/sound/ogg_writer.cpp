@@ -1,14 +1,18 @@
 #include "sound/ogg_writer.hpp"
 
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace assetgen::sound {
+namespace {
 
-std::string encode_ogg(const std::vector<float>& samples, int rate, float quality, unsigned serial) {
+std::string encode_once(const std::vector<float>& samples, int rate, float quality, unsigned serial) {
   std::string out;
   vorbis_info vi;
   vorbis_info_init(&vi);
@@ -69,6 +73,56 @@ std::string encode_ogg(const std::vector<float>& samples, int rate, float qualit
   vorbis_dsp_clear(&vd);
   vorbis_comment_clear(&vc);
   vorbis_info_clear(&vi);
+  return out;
+}
+
+// The loudest sample of the encoded stream as a player decodes it; -1 when it does not decode.
+double decoded_peak(const std::string& bytes) {
+  struct reader {
+    const std::string* data;
+    std::size_t at = 0;
+  } r{&bytes};
+  ov_callbacks cb{};
+  cb.read_func = [](void* dst, std::size_t size, std::size_t n, void* src) -> std::size_t {
+    auto* rd = static_cast<reader*>(src);
+    const std::size_t want = std::min(size * n, rd->data->size() - rd->at);
+    std::memcpy(dst, rd->data->data() + rd->at, want);
+    rd->at += want;
+    return size ? want / size : 0;
+  };
+  OggVorbis_File vf;
+  if (ov_open_callbacks(&r, &vf, nullptr, 0, cb) != 0) return -1;
+  double peak = 0;
+  int section = 0;
+  for (;;) {
+    float** pcm = nullptr;
+    const long n = ov_read_float(&vf, &pcm, 4096, &section);
+    if (n < 0) {
+      peak = -1;
+      break;
+    }
+    if (n == 0) break;
+    for (long k = 0; k < n; ++k) peak = std::max(peak, double(std::fabs(pcm[0][k])));
+  }
+  ov_clear(&vf);
+  return peak;
+}
+
+}  // namespace
+
+std::string encode_ogg(const std::vector<float>& samples, int rate, float quality, unsigned serial) {
+  // The codec can overshoot a sharp peak by several dB; a stream that would clip when played is encoded again
+  // from quieter samples until its decoded peak stays under the ceiling.
+  constexpr double CEILING = 0.94;  // -0.5 dBFS
+  std::vector<float> s = samples;
+  std::string out;
+  for (int tries = 0; tries < 4; ++tries) {
+    out = encode_once(s, rate, quality, serial);
+    const double peak = out.empty() ? -1 : decoded_peak(out);
+    if (peak <= CEILING) break;
+    const float k = float(0.9 / peak);
+    for (float& v : s) v *= k;
+  }
   return out;
 }
 

@@ -12,7 +12,8 @@ namespace assetgen::sound {
 bool write_ogg(const std::filesystem::path& path, const std::vector<float>& samples, int rate,
                float quality = 0.3f);
 
-// Encodes into memory (the voice packs hash what they write).
+// Encodes into memory (the voice packs hash what they write). Both encoders decode what they made: a stream
+// whose decoded peak would clip is encoded again a little quieter, so no generated file clips.
 std::string encode_ogg(const std::vector<float>& samples, int rate, float quality, unsigned serial);
 
 }  // namespace assetgen::sound

@@ -1,5 +1,7 @@
 #include "sound/synth.hpp"
 
+#include "sound/levels.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -67,12 +69,25 @@ void buffer::noise(double start, double dur, double gain, double c0, double c1, 
   }
 }
 
-void buffer::normalise(double peak) {
+void buffer::set_level(double rms_db) { sound::set_level(s_, rms_db); }
+
+void set_level(std::vector<float>& samples, double rms_db, bool limit) {
+  double sum = 0;
   float m = 0;
-  for (float v : s_) m = std::max(m, std::fabs(v));
+  for (float v : samples) {
+    sum += double(v) * v;
+    m = std::max(m, std::fabs(v));
+  }
   if (m <= 0) return;
-  const float k = float(peak / m);
-  for (float& v : s_) v *= k;
+  const double rms = std::sqrt(sum / samples.size());
+  const double k = std::min(std::pow(10.0, rms_db / 20) / rms, (limit ? 2.0 : 1.0) * PEAK / m);
+  constexpr double KNEE = 0.6 * PEAK;
+  for (float& v : samples) {
+    double x = v * k;
+    if (limit && std::fabs(x) > KNEE)
+      x = std::copysign(KNEE + (PEAK - KNEE) * std::tanh((std::fabs(x) - KNEE) / (PEAK - KNEE)), x);
+    v = float(x);
+  }
 }
 
 void buffer::fade_edges(double in_s, double out_s) {

@@ -34,8 +34,8 @@ class buffer {
   void note(const note_spec& n);
   // Band-limited-ish noise: white noise through a one-pole low-pass whose cut-off sweeps from c0 to c1 Hz.
   void noise(double start, double dur, double gain, double c0, double c1, std::uint32_t seed);
-  // Scales so the loudest sample is at peak.
-  void normalise(double peak = 0.85);
+  // Scales to an RMS of rms_db (the levels of levels.hpp), never above their peak.
+  void set_level(double rms_db);
   // Short fades at both ends (one-shots), so nothing starts or stops with a step.
   // The fade-in is long enough that the codec's pre-echo of a sharp first attack stays inaudible.
   void fade_edges(double in_s = 0.012, double out_s = 0.02);

@@ -5,8 +5,8 @@
 //                       {"name":"bear_head.ogg","size":123,"sha256":"<64 hex>"}, ...]}, ...}}
 //   offered packs     <out>/sound/packs.txt, the index's pack names one a line (known without a network)
 // Lines are spoken by espeak-ng (slower and higher than its default, a friendly voice for children), trimmed,
-// normalised and encoded as OGG Vorbis. Jobs run on a pool of one thread per core; a line longer than
-// MAX_SECONDS is spoken again faster, so every line stays short.
+// brought to the voice level (sound/levels.hpp) and encoded as OGG Vorbis. Jobs run on a pool of one thread per
+// core; a line longer than MAX_SECONDS is spoken again faster, so every line stays short.
 #include <sched.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "generators.hpp"
+#include "sound/levels.hpp"
 #include "sound/ogg_writer.hpp"
 #include "voice/espeak.hpp"
 #include "voice/lines.hpp"
@@ -56,9 +57,7 @@ void run_job(job& j, const fs::path& work, int index) {
       return;
     }
     if (double(s.samples.size()) / s.rate > MAX_SECONDS && wpm != RATES[std::size(RATES) - 1]) continue;
-    float peak = 0;
-    for (float v : s.samples) peak = std::max(peak, std::fabs(v));
-    for (float& v : s.samples) v *= 0.85f / peak;
+    sound::set_level(s.samples, sound::VOICE_RMS_DB, true);
     // Short fades so the voice never starts or stops on a step.
     const std::size_t fin = std::min(s.samples.size(), std::size_t(s.rate / 200));
     for (std::size_t k = 0; k < fin; ++k) {
