@@ -11,7 +11,7 @@ namespace assetgen::voice {
 
 // The version every voice pack carries in the index. An installed pack older than the source's is fetched again,
 // so raise this whenever a line, a voice or the speaking rate changes.
-constexpr int VOICE_PACK_VERSION = 1;
+constexpr int VOICE_PACK_VERSION = 2;
 
 // Parts named by the voice-overs (some name a pair: "ears", "front_legs").
 enum class part {
