@@ -555,6 +555,11 @@ static bool prepare(renderer& r, renderer::impl& d, const blend_state& blend, bo
   }
   s.dst = &it->second.px;
   ++it->second.version;
+  // The destination's premultiplied copy is stale from now on: let it go now rather than at its next use.
+  if (it->second.pm_version != 0) {
+    it->second.pm = {};
+    it->second.pm_version = 0;
+  }
   s.p.tex = textured ? src.px : nullptr;
   if (textured) s.p.ptex = {src.px, src.pm, src.pm_version, src.version, src.fixed};
   s.p.bilinear = bilinear;
