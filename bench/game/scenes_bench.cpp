@@ -2,7 +2,7 @@
 // with its animals (one alive at a time), colouring with a fast felt-tip stroke, the zoom out and in between
 // parts, and the dance of a painted bear. Each reports the median and 95th-percentile frame time (median_ms,
 // p95_ms) over its frames; every benchmark reports the process's peak memory so far (peak_rss_mb).
-// Also: start-up to the first menu frame, and build_finished_animal on a painted bear.
+// Also: start-up to the first logo frame and to the first menu frame, and build_finished_animal on a painted bear.
 // scripts/bench game runs these with the menu-build and commit benchmarks and prints the summary line.
 // Assets: $CZ_BENCH_ASSETS if set, else the build's generated tree.
 #include <benchmark/benchmark.h>
@@ -213,17 +213,29 @@ void BM_build_finished_animal(benchmark::State& state) {
   state.SetLabel("painted bear, 1920x1080");
 }
 
-// From nothing to the first frame drawn in the menu: storage, renderer, services, the game's start scenes.
+// From nothing to the first frame drawn: storage, renderer, services, the game's start scene with its logo
+// (logo_ms), and on to the first frame drawn in the menu (menu_ms, the benchmark's time). The desktop kind.
 void BM_startup_to_menu(benchmark::State& state) {
+  std::vector<double> logo, menu;
   for (auto _ : state) {
+    const auto t0 = clock_type::now();
     auto h = std::make_unique<test_support::game_harness>(options(state, "cz-bench-startup"));
     engine::log_set_level(engine::log_level::warn);
+    // The boot scene starts at the top of the first frame and is drawn in it; a later scene starts at the end
+    // of the frame that changes to it, and the frame after is its first drawn.
+    h->frames(1);
+    logo.push_back(ms_since(t0));
     h->until([&] { return h->w.room() == "rm_menu"; }, 3000);
     h->frames(1);
+    menu.push_back(ms_since(t0));
     state.PauseTiming();
     h.reset();
     state.ResumeTiming();
   }
+  std::sort(logo.begin(), logo.end());
+  std::sort(menu.begin(), menu.end());
+  state.counters["logo_ms"] = logo[logo.size() / 2];
+  state.counters["menu_ms"] = menu[menu.size() / 2];
   state.counters["peak_rss_mb"] = peak_rss_mb();
 }
 

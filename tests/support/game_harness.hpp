@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -134,6 +135,8 @@ class game_harness {
   }
 
   long frames_run = 0;  // frames this harness has run
+  // When set, told each frame's time (ms) after the frame ran (the whole-play benchmark's frame record).
+  std::function<void(double)> on_frame;
 
   // Images and render targets alive in the renderer, whoever made them (the cache counts only its own). Ids are
   // handed out in rising order and never reused, so a probe made now bounds every id there is.
@@ -183,7 +186,11 @@ class game_harness {
  private:
   bool step() {
     ++frames_run;
-    return loop.step_once();
+    if (!on_frame) return loop.step_once();
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool more = loop.step_once();
+    on_frame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    return more;
   }
   static engine::services::settings service_settings(const harness_options& o) {
     engine::services::settings s;

@@ -132,7 +132,7 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
   const bool merge_tex = axis && p.tex && n.a == 1 && n.d == 1 && p.tex->w == dst.w && (normal || copy) &&
                          p.colour.r == 1 && p.colour.g == 1 && p.colour.b == 1 && p.colour.a == 1;
   // Normal blending of an image along the axes: trim each row to what its visible texels can reach.
-  const premul_tex* trim_tex = axis && p.tex && normal && !p.ptex.cache_version && n.a != 0 ? p.ptex.cache : nullptr;
+  const premul_tex* trim_tex = axis && p.tex && normal && p.ptex.fixed && n.a != 0 ? &p.ptex.get() : nullptr;
   // v moves by n.d texels a row: below one, neighbouring rows share source rows, and the row sampler keeps
   // rows filtered across; those stay valid only while every row covers the same columns, so no trimming then.
   rows_magnified_ = n.b == 0 && std::fabs(n.d) < 1;
@@ -141,8 +141,8 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
   row_cache_.tex = nullptr;
   const bool trim = trim_tex && !trim_tex->vis_lo.empty() && n.b == 0;
   // Normal blending of an image at an angle: rows trimmed to what their samples can reach (see trim_angled_run).
-  const premul_tex* angled_tex = p.tex && normal && !p.ptex.cache_version && !p.program && n.b != 0 &&
-                                         p.ptex.cache && !p.ptex.cache->reach_lo.empty()
+  const premul_tex* angled_tex = p.tex && normal && p.ptex.fixed && !p.program && n.b != 0 &&
+                                         p.ptex.cache && !p.ptex.get().reach_lo.empty()
                                      ? p.ptex.cache
                                      : nullptr;
   int run_y = 0, run_rows = 0, run_src = 0;

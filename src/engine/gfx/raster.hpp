@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "engine/gfx/blend.hpp"
@@ -21,15 +22,20 @@ namespace engine::gfx {
 struct paint {
   const pixmap* tex = nullptr;        // straight texture; null: flat colour
   // Its premultiplied copy, made on first use: a target that changes every frame and is only ever copied
-  // texel for texel never pays for one.
+  // texel for texel, or an image that is only saved or read back, never pays for one.
   struct premul_source {
     const pixmap* px = nullptr;
     premul_tex* cache = nullptr;
-    uint64_t* cache_version = nullptr;  // null: cache is always current (images)
+    uint64_t* cache_version = nullptr;  // null: cache is always current
     uint64_t version = 0;
+    bool fixed = false;  // the pixels never change (an image): the copy, once made, holds for good
     const premul_tex& get() const {
       if (cache_version && *cache_version != version) {
-        *cache = make_premul(*px);
+        try {
+          *cache = make_premul(*px);
+        } catch (const std::bad_alloc&) {
+          *cache = {};  // no room for the copy: drawn by the exact sampler, as a texture too large for one
+        }
         *cache_version = version;
       }
       return *cache;

@@ -22,7 +22,8 @@ namespace {
 
 struct image_entry {
   image img;
-  std::vector<premul_tex> pm;  // one per frame; images never change, so made once
+  std::vector<premul_tex> pm;     // one per frame, made on first use; images never change, so made once
+  std::vector<uint64_t> pm_made;  // per frame: 1 once pm is made
 };
 
 struct target_entry {
@@ -92,8 +93,9 @@ struct renderer::impl {
   struct resolved {
     const pixmap* px = nullptr;
     premul_tex* pm = nullptr;
-    uint64_t* pm_version = nullptr;  // targets: pm is made on first use (see paint::premul_source)
+    uint64_t* pm_version = nullptr;  // pm is made on first use (see paint::premul_source)
     uint64_t version = 0;
+    bool fixed = false;  // images: pixels that never change
     float xorig = 0, yorig = 0;
   };
   resolved resolve(const tex_ref& t) {
@@ -105,7 +107,9 @@ struct renderer::impl {
       const int f = ((t.frame % n) + n) % n;
       r.px = &e->img.frames[size_t(f)];
       r.pm = &e->pm[size_t(f)];
-      r.pm_version = nullptr;
+      r.pm_version = &e->pm_made[size_t(f)];
+      r.version = 1;
+      r.fixed = true;
       r.xorig = e->img.xorig;
       r.yorig = e->img.yorig;
     } else if (t.target >= 0) {
@@ -177,13 +181,8 @@ int renderer::image_create(std::vector<pixmap> frames, float xorig, float yorig,
   for (const pixmap& f : frames)
     if (f.w != frames[0].w || f.h != frames[0].h || f.px.size() != size_t(f.w) * f.h * 4) return -1;
   image_entry e;
-  try {
-    for (const pixmap& f : frames) e.pm.push_back(make_premul(f));
-  } catch (const std::bad_alloc&) {
-    log_error(str("gfx: out of memory for an image of ", frames.size(), " frames of ", frames[0].w, " x ",
-                  frames[0].h));
-    return -1;
-  }
+  e.pm.resize(frames.size());
+  e.pm_made.assign(frames.size(), 0);
   e.img.frames = std::move(frames);
   e.img.xorig = std::isfinite(xorig) ? xorig : 0;
   e.img.yorig = std::isfinite(yorig) ? yorig : 0;
@@ -551,12 +550,18 @@ static bool prepare(renderer& r, renderer::impl& d, const blend_state& blend, bo
       s.source_pm = make_premul(s.source_copy);
       src.pm = &s.source_pm;
       src.pm_version = nullptr;
+      src.fixed = true;  // for this draw
     }
   }
   s.dst = &it->second.px;
   ++it->second.version;
+  // The destination's premultiplied copy is stale from now on: let it go now rather than at its next use.
+  if (it->second.pm_version != 0) {
+    it->second.pm = {};
+    it->second.pm_version = 0;
+  }
   s.p.tex = textured ? src.px : nullptr;
-  if (textured) s.p.ptex = {src.px, src.pm, src.pm_version, src.version};
+  if (textured) s.p.ptex = {src.px, src.pm, src.pm_version, src.version, src.fixed};
   s.p.bilinear = bilinear;
   s.p.blend = blend;
   if (!d.current_shader.empty()) {
