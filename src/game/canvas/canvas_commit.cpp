@@ -12,15 +12,14 @@
 #include "engine/storage/ini.hpp"
 #include "engine/storage/storage.hpp"
 #include "game/canvas/obj_vemba_animal.hpp"
+#include "game/canvas/saved_parts.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/stage/part_buttons.hpp"
 
 namespace game {
 namespace {
 
-constexpr const char* PLACEMENT_FILE = "coloring_animal/attachment_rotation.ini";
 
-std::string images_folder(const std::string& animal) { return "images/" + animal; }
 
 // Writes an image of the renderer as PNG at a path of writable storage; false (logged) when it could not.
 bool save_image(engine::world& w, int image, const std::string& rel) {
@@ -90,19 +89,17 @@ void obj_vemba_animal::save_part_files(int paint, int preview) {
     engine::log_warn("canvas: no writable storage or no part; the part is not saved");
     return;
   }
-  const std::string folder = images_folder(animal_name);
+  const std::string folder = saved_parts_folder(animal_name);
   if (!store->dir_exists(folder) && !store->make_dirs(folder)) {
     engine::log_warn(engine::str("canvas: cannot make the folder ", folder, "; the part is not saved"));
     return;
   }
-  save_image(wd, paint, folder + "/" + slot + ".png");
-  save_image(wd, preview, folder + "/preview_" + slot + ".png");
+  save_image(wd, paint, saved_paint_file(animal_name, slot));
+  save_image(wd, preview, saved_preview_file(animal_name, slot));
 
   const std::string& section = G(wd).coloring_animal;
   engine::ini doc = engine::ini_load(*store, PLACEMENT_FILE);
-  doc.write_real(section, "preview_" + slot, part_angle + part_rotation);
-  doc.write_real(section, "preview_offset_x_" + slot, part_x);
-  doc.write_real(section, "preview_offset_y_" + slot, part_y);
+  write_placement(doc, section, slot, {part_angle + part_rotation, part_x, part_y});
   if (!engine::ini_save(*store, PLACEMENT_FILE, doc))
     engine::log_warn(engine::str("canvas: writing ", PLACEMENT_FILE, " failed; the earlier file is kept"));
 }
@@ -110,8 +107,8 @@ void obj_vemba_animal::save_part_files(int paint, int preview) {
 sprite_ref obj_vemba_animal::load_mask_sprite(const std::string& animal, const std::string& slot, int uid) {
   engine::world& wd = w();
   const engine::storage* store = wd.ctx().store;
-  const std::string folder = images_folder(animal);
-  const std::string file = folder + "/" + slot + ".png";
+  const std::string folder = saved_parts_folder(animal);
+  const std::string file = saved_paint_file(animal, slot);
   if (!store || !store->dir_exists(folder) || !store->exists(file)) return {};
   // A name of its own each time, so the file is always read afresh.
   const sprite_ref s = loadSprite(wd, file, "spr_vemba_part_" + animal + slot + std::to_string(uid));
