@@ -46,6 +46,12 @@ class log_capture {
       if (l.find(part) != std::string::npos) out.push_back(l);
     return out;
   }
+  // Every line, each ended by a newline (for failure messages).
+  std::string all() const {
+    std::string out;
+    for (const auto& l : lines()) out += l + "\n";
+    return out;
+  }
   bool contains(std::string_view part) const { return !matching(part).empty(); }
   int count(std::string_view part) const { return static_cast<int>(matching(part).size()); }
   void clear() {
