@@ -11,9 +11,9 @@
 #include <memory>
 #include <sstream>
 
+#include "app/options.hpp"
 #include "engine/platform/game_loop.hpp"
 #include "engine/platform/headless_frontend.hpp"
-#include "engine/platform/options.hpp"
 #include "engine/platform/sdl_audio_device.hpp"
 #include "engine/platform/sdl_frontend.hpp"
 #include "engine/runtime/log.hpp"
@@ -51,7 +51,7 @@ fs::path default_data_dir() {
 // The window's size and full-screen state are remembered between runs in writable storage.
 constexpr const char* WINDOW_FILE = "window.ini";
 
-void restore_window(const storage& store, platform::options& opt) {
+void restore_window(const storage& store, app::options& opt) {
   const ini doc = ini_load(store, WINDOW_FILE);
   if (!opt.window_given) {
     const double w = doc.read_real("window", "width", opt.window_w);
@@ -84,12 +84,12 @@ double wall_clock() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto parsed = platform::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  const auto parsed = app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (parsed.exit_code) {
     (*parsed.exit_code == 0 ? std::cout : std::cerr) << parsed.message;
     return *parsed.exit_code;
   }
-  platform::options opt = parsed.opts;
+  app::options opt = parsed.opts;
   log_set_level(opt.verbose ? log_level::debug : log_level::info);
 
   const fs::path assets = opt.assets_dir.empty() ? shipped_dir("assets") : fs::path(opt.assets_dir);

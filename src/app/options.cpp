@@ -1,4 +1,4 @@
-#include "engine/platform/options.hpp"
+#include "app/options.hpp"
 
 #include <cctype>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-namespace engine::platform {
+namespace app {
 namespace {
 
 std::optional<long> parse_long(const std::string& s, long lo, long hi) {
@@ -168,4 +168,4 @@ parse_result parse_command_line(const std::vector<std::string>& args) {
   return r;
 }
 
-}  // namespace engine::platform
+}  // namespace app
