@@ -4,13 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <memory>
 
-#include "engine/gfx/renderer.hpp"
 #include "engine/rig/rig.hpp"
-#include "engine/rig/rig_gfx_host.hpp"
 #include "engine/runtime/log.hpp"
-#include "engine/storage/storage.hpp"
+#include "bench_world.hpp"
 #include "game/canvas/catalogue.hpp"
 #include "game/globals.hpp"
 #include "game/menu/obj_quennet_menu_ctr.hpp"
@@ -20,25 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct menu_world {
-  menu_world()
-      : data(fs::temp_directory_path() / "cz-bench-menu"), store(CZ_ASSETS_DIR, data), rigs(gfx) {
-    fs::create_directories(data);
-    w.ctx().store = &store;
-    w.ctx().gfx = &gfx;
-    w.ctx().rigs = &rigs;
-    auto g = std::make_shared<game::game_globals>();
-    g->rig_host = &rigs;
-    w.set_game(g);
-    game::init_builtin_sprites(w);
-    game::build_menu_table(w);
-  }
-  ~menu_world() { fs::remove_all(data); }
-  fs::path data;
-  engine::storage store;
-  engine::gfx::renderer gfx;
-  engine::rig_gfx_host rigs;
-  engine::world w;
+struct menu_world : bench_support::bench_world {
+  menu_world() : bench_world(fs::temp_directory_path() / "cz-bench-menu") {}
 };
 
 void BM_menu_build(benchmark::State& state) {

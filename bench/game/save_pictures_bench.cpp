@@ -5,12 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <memory>
 
-#include "engine/gfx/renderer.hpp"
-#include "engine/rig/rig_gfx_host.hpp"
 #include "engine/runtime/log.hpp"
-#include "engine/storage/storage.hpp"
+#include "bench_world.hpp"
 #include "game/canvas/catalogue.hpp"
 #include "game/globals.hpp"
 #include "game/parental/save_pictures.hpp"
@@ -20,32 +17,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct pictures_world {
-  pictures_world()
-      : root(fs::temp_directory_path() / "cz-bench-pictures"),
-        data(root / "data"),
-        store(CZ_ASSETS_DIR, data),
-        rigs(gfx) {
-    fs::remove_all(root);
-    fs::create_directories(data);
-    w.ctx().store = &store;
-    w.ctx().gfx = &gfx;
-    w.ctx().rigs = &rigs;
-    auto g = std::make_shared<game::game_globals>();
-    g->rig_host = &rigs;
-    w.set_game(g);
-    game::init_builtin_sprites(w);
-    game::build_menu_table(w);
+struct pictures_world : bench_support::bench_world {
+  pictures_world() : bench_world(fs::temp_directory_path() / "cz-bench-pictures" / "data"),
+                     root(fs::temp_directory_path() / "cz-bench-pictures") {
+    fs::remove_all(root / "Pictures");
     // Every animal painted: its folder of saved parts exists (the shipped pictures dress it).
     for (const auto& e : game::G(w).all_coloring_animal) fs::create_directories(data / "images" / e.name);
   }
   ~pictures_world() { fs::remove_all(root); }
   fs::path folder() const { return root / "Pictures" / game::PICTURES_SUBFOLDER; }
-  fs::path root, data;
-  engine::storage store;
-  engine::gfx::renderer gfx;
-  engine::rig_gfx_host rigs;
-  engine::world w;
+  fs::path root;
 };
 
 void BM_save_pictures(benchmark::State& state) {

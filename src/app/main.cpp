@@ -1,5 +1,5 @@
-// crayonzoo: reads the command line, builds the engine's objects, picks the window or the headless front end
-// and runs the game loop. With no display it says so and runs headless.
+// crayonzoo: reads the command line, builds the running game (game/running_game.hpp), picks the window or the
+// headless front end and runs the game loop. With no display it says so and runs headless.
 #include <unistd.h>
 
 #include <chrono>
@@ -11,20 +11,15 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/audio/mixer.hpp"
-#include "engine/gfx/renderer.hpp"
+#include "app/options.hpp"
 #include "engine/platform/game_loop.hpp"
 #include "engine/platform/headless_frontend.hpp"
-#include "engine/platform/options.hpp"
 #include "engine/platform/sdl_audio_device.hpp"
 #include "engine/platform/sdl_frontend.hpp"
-#include "engine/rig/rig_gfx_host.hpp"
 #include "engine/runtime/log.hpp"
-#include "engine/services/host.hpp"
 #include "engine/storage/ini.hpp"
 #include "engine/storage/storage.hpp"
-#include "engine/text/text_renderer.hpp"
-#include "game/game.hpp"
+#include "game/running_game.hpp"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -56,7 +51,7 @@ fs::path default_data_dir() {
 // The window's size and full-screen state are remembered between runs in writable storage.
 constexpr const char* WINDOW_FILE = "window.ini";
 
-void restore_window(const storage& store, platform::options& opt) {
+void restore_window(const storage& store, app::options& opt) {
   const ini doc = ini_load(store, WINDOW_FILE);
   if (!opt.window_given) {
     const double w = doc.read_real("window", "width", opt.window_w);
@@ -93,12 +88,12 @@ double wall_clock() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto parsed = platform::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  const auto parsed = app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (parsed.exit_code) {
     (*parsed.exit_code == 0 ? std::cout : std::cerr) << parsed.message;
     return *parsed.exit_code;
   }
-  platform::options opt = parsed.opts;
+  app::options opt = parsed.opts;
   log_set_level(opt.verbose ? log_level::debug : log_level::info);
 
   const fs::path assets = opt.assets_dir.empty() ? shipped_dir("assets") : fs::path(opt.assets_dir);
@@ -109,31 +104,21 @@ int main(int argc, char** argv) {
   fs::create_directories(data, ec);
   if (ec) log_error(str("storage: cannot make the data folder ", data.string(), ": ", ec.message()));
 
-  storage store(assets, data);
-  gfx::renderer gfx;
-  text::text_renderer text;
-  audio::mixer mixer;
-
-  world w(opt.fps);
-  rig_gfx_host rigs(gfx);
-  services::settings service_settings;
-  service_settings.system = opt.system;
-  service_settings.pack_source = opt.pack_source;
-  service_settings.default_pack_source = shipped_dir("packs").string();
-  service_settings.offline = opt.offline;
-  service_settings.lang = opt.lang;
-  service_settings.age_gate = opt.age_gate;
-  service_settings.fps = opt.fps;
-  services::host services(store, w.callbacks(), service_settings);
-  w.ctx().store = &store;
-  w.ctx().gfx = &gfx;
-  w.ctx().text = &text;
-  w.ctx().audio = &mixer;
-  w.ctx().services = &services;
-  w.ctx().rigs = &rigs;
   const double start_time = opt.now.value_or(wall_clock());
-  w.set_now(start_time);
-  w.rng().set_seed(opt.seed.value_or(static_cast<unsigned long long>(start_time * 1000)));
+  game::running_game_settings run;
+  run.assets = assets;
+  run.data = data;
+  run.fps = opt.fps;
+  run.now = start_time;
+  run.seed = opt.seed.value_or(static_cast<unsigned long long>(start_time * 1000));
+  run.services.system = opt.system;
+  run.services.pack_source = opt.pack_source;
+  run.services.default_pack_source = shipped_dir("packs").string();
+  run.services.offline = opt.offline;
+  run.services.lang = opt.lang;
+  run.services.age_gate = opt.age_gate;
+  game::running_game game(std::move(run));
+  storage& store = game.store;
 
   std::unique_ptr<platform::frontend> fe;
   bool headless = opt.headless;
@@ -169,19 +154,16 @@ int main(int argc, char** argv) {
     fe = std::move(h);
   }
 
-  // Declared after the mixer, so the device stops pulling before the mixer goes.
+  // Declared after the game's mixer, so the device stops pulling before the mixer goes.
   std::optional<platform::sdl_audio_device> speakers;
   if (!headless) {
-    speakers.emplace(mixer);
+    speakers.emplace(game.mixer);
     if (!speakers->open()) log_warn("audio: no sound device; the game plays silently");
   }
 
-  game::install(w);
-  platform::game_loop loop(w, *fe, gfx, &rigs, &mixer, {opt.frames, opt.screenshot_dir, opt.every});
-  loop.after_frame = [&] {
-    services.step();
-    fe->set_power_saving(services.power_saving());
-  };
+  platform::game_loop loop(game.w, *fe, game.gfx, &game.rigs, &game.mixer,
+                           {opt.frames, opt.screenshot_dir, opt.every});
+  loop.after_frame = [&] { game.after_frame(*fe); };
   const int status = loop.run();
   if (auto* window = dynamic_cast<platform::sdl_frontend*>(fe.get())) remember_window(store, *window);
   return status;

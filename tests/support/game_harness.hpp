@@ -1,5 +1,6 @@
-// A whole game in a test: fresh storage folders, the renderer, rigs, a recording mixer, the services host,
-// the headless front end and the real game loop. Frames run one by one; log lines are recorded.
+// A whole game in a test: the running game as the program builds it (game/running_game.hpp) over fresh
+// storage folders, with a recording mixer, the headless front end and the real game loop with the program's
+// after-frame work. Frames run one by one; log lines are recorded.
 #pragma once
 
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,8 +25,10 @@
 #include "engine/storage/storage.hpp"
 #include "engine/text/text_renderer.hpp"
 #include "game/game.hpp"
+#include "game/running_game.hpp"
 #include "game/globals.hpp"
 #include "support/live_frontend.hpp"
+#include "support/log_capture.hpp"
 
 namespace test_support {
 
@@ -53,37 +55,28 @@ struct harness_options {
   bool age_gate = false;          // the consent service asks for the age gate (--age-gate)
   std::string pack_source = "";  // "" = the packs the build generated
   bool offline = false;          // --offline
+  std::string remote_config_source = "";  // a file the remote configuration is fetched from; "" = none (it times out)
 };
 
 class game_harness {
  public:
+  // 2026-12-23 10:00 UTC, the virtual clock's start in every run.
+  static constexpr double START = 1798020000.0;
+
   explicit game_harness(harness_options o = {})
       : opts(std::move(o)),
         data(opts.data ? *opts.data : scratch_dir(opts.name)),
-        store(opts.assets, data),
-        rigs(gfx),
-        services(store, w.callbacks(), service_settings(opts)),
-        fe(opts.window_w, opts.window_h, 1798020000.0, 60, opts.script),
+        running(running_settings(opts, data)),
+        fe(opts.window_w, opts.window_h, START, 60, opts.script),
         loop(w, fe, gfx, &rigs, &mixer, {}) {
-    sink_ = engine::log_add_sink([this](engine::log_level, std::string_view line) {
-      std::lock_guard lock(log_mutex_);
-      log.emplace_back(line);
-    });
     mixer.set_recording(true);
-    w.ctx().store = &store;
-    w.ctx().gfx = &gfx;
-    w.ctx().text = &text;
-    w.ctx().audio = &mixer;
-    w.ctx().services = &services;
-    w.ctx().rigs = &rigs;
-    w.rng().set_seed(1);
+    // The program's own after-frame work: the services are stepped, resumes reach them.
+    loop.after_frame = [this] { running.after_frame(fe); };
     if (opts.install_game) {
-      game::install(w);
       // A test that reaches the grown-up area saves pictures into its own folder, never the user's.
       g().pictures_folder = [pictures = data / "Pictures"] { return pictures.string(); };
     }
   }
-  ~game_harness() { engine::log_remove_sink(sink_); }
 
   game::game_globals& g() { return game::G(w); }
   // Runs n frames; false if the run ended (exit asked for).
@@ -126,13 +119,7 @@ class game_harness {
   }
   // The composed window frame as PNG.
   bool shot(const fs::path& file) { return engine::gfx::png_save(file.string(), gfx.window_frame()); }
-  std::vector<std::string> log_lines(const std::string& part) {
-    std::lock_guard lock(log_mutex_);
-    std::vector<std::string> out;
-    for (const auto& l : log)
-      if (l.find(part) != std::string::npos) out.push_back(l);
-    return out;
-  }
+  std::vector<std::string> log_lines(const std::string& part) { return log.matching(part); }
 
   long frames_run = 0;  // frames this harness has run
   // When set, told each frame's time (ms) after the frame ran (the whole-play benchmark's frame record).
@@ -156,32 +143,27 @@ class game_harness {
     return n;
   }
 
-  bool logged(const std::string& part) {
-    std::lock_guard lock(log_mutex_);
-    for (const auto& l : log)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
+  bool logged(const std::string& part) { return log.contains(part); }
   std::vector<std::string> scenes() {
-    std::lock_guard lock(log_mutex_);
     std::vector<std::string> out;
-    for (const auto& l : log)
+    for (const auto& l : log.lines())
       if (l.rfind("scene: ", 0) == 0) out.push_back(l.substr(7));
     return out;
   }
 
+  log_capture log;  // first, so it hears the services start too
   harness_options opts;
   fs::path data;
-  engine::storage store;
-  engine::gfx::renderer gfx;
-  engine::text::text_renderer text;
-  engine::rig_gfx_host rigs;
-  engine::audio::mixer mixer;
-  engine::world w;
-  engine::services::host services;
+  game::running_game running;
+  engine::storage& store = running.store;
+  engine::gfx::renderer& gfx = running.gfx;
+  engine::text::text_renderer& text = running.text;
+  engine::rig_gfx_host& rigs = running.rigs;
+  engine::audio::mixer& mixer = running.mixer;
+  engine::world& w = running.w;
+  engine::services::host& services = running.services;
   live_frontend fe;
   engine::platform::game_loop loop;
-  std::vector<std::string> log;
 
  private:
   bool step() {
@@ -192,21 +174,26 @@ class game_harness {
     on_frame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     return more;
   }
-  static engine::services::settings service_settings(const harness_options& o) {
-    engine::services::settings s;
+  static game::running_game_settings running_settings(const harness_options& o, const fs::path& data) {
+    game::running_game_settings r;
+    r.assets = o.assets;
+    r.data = data;
+    r.now = START;
+    r.seed = 1;
+    r.install = o.install_game;
+    engine::services::settings& s = r.services;
     s.system = o.system;
     s.lang = o.lang;
     s.default_pack_source = CZ_PACKS_DIR;
     s.pack_source = o.pack_source;
     s.offline = o.offline;
     s.remote_config_timeout_seconds = 0.5;
+    s.remote_config_source = o.remote_config_source;
     s.age_gate = o.age_gate;
     // Random taps can reach the grown-up area's links: addresses are logged, never handed to the desktop.
     s.opener = std::make_shared<engine::services::logging_opener>();
-    return s;
+    return r;
   }
-  int sink_ = 0;
-  std::mutex log_mutex_;
 };
 
 }  // namespace test_support

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/headless_frontend.hpp"
@@ -64,6 +65,9 @@ class live_frontend final : public engine::platform::frontend {
   int window_h() const override { return inner_.window_h(); }
   bool headless() const override { return true; }
   std::vector<std::string> take_shot_requests() override { return inner_.take_shot_requests(); }
+  // The game comes back to the foreground before the next frame, as a restored window or resumed app tells it.
+  void resume() { resumed_ = true; }
+  bool take_resumed() override { return std::exchange(resumed_, false); }
 
  private:
   void queue(engine::platform::script_action::kind what, int id, double x, double y) {
@@ -76,6 +80,7 @@ class live_frontend final : public engine::platform::frontend {
   }
   engine::platform::headless_frontend inner_;
   std::vector<engine::platform::script_action> pending_;
+  bool resumed_ = false;
 };
 
 }  // namespace test_support

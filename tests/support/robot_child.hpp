@@ -62,7 +62,7 @@ class robot_child {
   ~robot_child() {
     // The whole log beside the frames, to read after a run.
     std::ofstream out(shots / "log.txt");
-    for (const auto& l : h.log) out << l << "\n";
+    for (const auto& l : h.log.lines()) out << l << "\n";
   }
   static harness_options options() {
     harness_options o;

@@ -31,6 +31,9 @@ class frontend {
   // The device's power-saving switch: false keeps the screen awake.
   virtual void set_power_saving(bool /*on*/) {}
   virtual bool fullscreen() const { return false; }
+  // True once after the game came back to the foreground (the window restored from minimised, the app
+  // resumed); the wiring tells the services, which post "afterResume".
+  virtual bool take_resumed() { return false; }
 };
 
 }  // namespace engine::platform

@@ -150,6 +150,10 @@ bool sdl_frontend::pump(world& w) {
         break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refresh_size();
+        if (ev.window.event == SDL_WINDOWEVENT_RESTORED) resumed_ = true;
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        resumed_ = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {

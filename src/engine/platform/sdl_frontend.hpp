@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/platform/frontend.hpp"
 
@@ -33,6 +34,7 @@ class sdl_frontend final : public frontend {
   bool headless() const override { return false; }
   void set_power_saving(bool on) override;
   bool fullscreen() const override { return fullscreen_; }
+  bool take_resumed() override { return std::exchange(resumed_, false); }
   // The size of the window when not in full screen, to remember between runs.
   void windowed_size(int& w, int& h) const;
 
@@ -55,6 +57,7 @@ class sdl_frontend final : public frontend {
   int point_w_ = 0, point_h_ = 0;  // window size in screen points (mouse coordinates)
   int windowed_w_ = 0, windowed_h_ = 0;  // the size the window had when last not in full screen
   bool fullscreen_ = false;
+  bool resumed_ = false;  // restored or back in the foreground since the last take_resumed()
   uint64_t next_frame_due_ = 0;
   // Which SDL finger holds each touch point; -1 = free.
   std::array<int64_t, 5> fingers_{-1, -1, -1, -1, -1};

@@ -1,6 +1,6 @@
 // What the platform services are told at start: the command line's choices and the hooks tests replace.
 // Owns: the settings struct of the services host and its defaults. Not here: parsing the command line
-// (engine/platform/options.hpp); the integrator copies --pack-source, --offline, --lang, --system and
+// (app/options.hpp); the integrator copies --pack-source, --offline, --lang, --system and
 // --age-gate into these fields.
 #pragma once
 

@@ -13,15 +13,14 @@
 #include "engine/storage/ini.hpp"
 #include "engine/storage/storage.hpp"
 #include "game/canvas/obj_vemba_animal.hpp"
+#include "game/canvas/saved_parts.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/stage/part_buttons.hpp"
 
 namespace game {
 namespace {
 
-constexpr const char* PLACEMENT_FILE = "coloring_animal/attachment_rotation.ini";
 
-std::string images_folder(const std::string& animal) { return "images/" + animal; }
 
 // An image of the renderer as PNG bytes; nullopt (logged) when there is none.
 std::optional<std::string> png_of(engine::world& w, int image, const std::string& rel) {
@@ -83,7 +82,7 @@ void obj_vemba_animal::save_part_files(int paint, int preview) {
     engine::log_warn("canvas: no writable storage or no part; the part is not saved");
     return;
   }
-  const std::string folder = images_folder(animal_name);
+  const std::string folder = saved_parts_folder(animal_name);
   const std::string what = engine::str("canvas: part ", slot, " of ", animal_name);
   // The paint, the finished picture and the placement belong together: a part saved with one but not the
   // others would come back wrong, so either all three are written or the earlier ones all stay.
@@ -105,12 +104,10 @@ void obj_vemba_animal::save_part_files(int paint, int preview) {
   }
   const std::string& section = G(wd).coloring_animal;
   engine::ini& doc = placement.doc;
-  doc.write_real(section, "preview_" + slot, part_angle + part_rotation);
-  doc.write_real(section, "preview_offset_x_" + slot, part_x);
-  doc.write_real(section, "preview_offset_y_" + slot, part_y);
+  write_placement(doc, section, slot, {part_angle + part_rotation, part_x, part_y});
 
-  const std::string paint_file = folder + "/" + slot + ".png";
-  const std::string preview_file = folder + "/preview_" + slot + ".png";
+  const std::string paint_file = saved_paint_file(animal_name, slot);
+  const std::string preview_file = saved_preview_file(animal_name, slot);
   auto paint_png = png_of(wd, paint, paint_file);
   auto preview_png = png_of(wd, preview, preview_file);
   if (!paint_png || !preview_png) {
@@ -134,8 +131,8 @@ void obj_vemba_animal::save_part_files(int paint, int preview) {
 sprite_ref obj_vemba_animal::load_mask_sprite(const std::string& animal, const std::string& slot, int uid) {
   engine::world& wd = w();
   const engine::storage* store = wd.ctx().store;
-  const std::string folder = images_folder(animal);
-  const std::string file = folder + "/" + slot + ".png";
+  const std::string folder = saved_parts_folder(animal);
+  const std::string file = saved_paint_file(animal, slot);
   if (!store || !store->dir_exists(folder) || !store->exists(file)) return {};
   // A name of its own each time, so the file is always read afresh.
   const sprite_ref s = loadSprite(wd, file, "spr_vemba_part_" + animal + slot + std::to_string(uid));

@@ -48,8 +48,8 @@ void obj_quennet_preview_animal::set_custom_anim(const std::string& name) {
   engine::gfx::renderer* gfx = wd.ctx().gfx;
   for (const auto& part : *parts) {
     const std::string& s = part[0];
-    const std::string saved = "images/" + name + "/preview_" + s + ".png";
-    const std::string shipped = folder + "preview_" + s + ".png";
+    const std::string saved = saved_preview_file(name, s);
+    const std::string shipped = folder + preview_file_name(s);
     // A fresh cache name for every load, so a picture saved since the last dressing is read again.
     const std::string cache_name = "spr_slot_" + name + std::to_string(next_slot_number());
     sprite_ref pic = g.spr_gear;
@@ -58,13 +58,12 @@ void obj_quennet_preview_animal::set_custom_anim(const std::string& name) {
     else if (wd.ctx().store && wd.ctx().store->exists(shipped))
       pic = loadSprite(wd, shipped, cache_name);
 
-    const double rotation = placement.read_real(name, "preview_" + s, 0);
-    const double ox = placement.read_real(name, "preview_offset_x_" + s, 0);
-    const double oy = placement.read_real(name, "preview_offset_y_" + s, 0);
+    const part_placement at = read_placement(placement, name, s);
     const engine::gfx::image* img = gfx && pic.image >= 0 ? gfx->image_get(pic.image) : nullptr;
     // Skeleton units are twice the pictures' pixels in our rigs, hence scale 2.
     if (image.rig && img)
-      image.rig->create_attachment(s, "attach_" + s, pic.image, img->w(), img->h(), ox, oy, 2, 2, rotation);
+      image.rig->create_attachment(s, "attach_" + s, pic.image, img->w(), img->h(), at.offset_x, at.offset_y, 2, 2,
+                                    at.rotation);
     spr_die_list.push_back(pic);
   }
 }
@@ -132,7 +131,7 @@ void obj_quennet_preview_animal::on_press() {
   play_click(wd);
   bool painted = false;
   if (wd.ctx().store) {
-    auto dir = wd.ctx().store->data_path("images/" + anim_name);
+    auto dir = wd.ctx().store->data_path(saved_parts_folder(anim_name));
     std::error_code ec;
     painted = dir && std::filesystem::is_directory(*dir, ec);
   }

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "game/canvas/saved_parts.hpp"
 #include "game/globals.hpp"
 #include "game/shell/touch_pool.hpp"
 
 namespace game {
 
 inline constexpr int PREVIEW_SIZE = 200;  // side of the still picture, pixels
-inline constexpr const char* PLACEMENT_FILE = "coloring_animal/attachment_rotation.ini";
 
 class obj_quennet_preview_animal : public mtObj {
  public:

@@ -18,6 +18,7 @@
 #include "engine/runtime/log.hpp"
 #include "engine/services/user_folders.hpp"
 #include "engine/storage/storage.hpp"
+#include "game/canvas/saved_parts.hpp"
 #include "game/globals.hpp"
 #include "game/menu/obj_quennet_preview_animal.hpp"
 
@@ -161,7 +162,7 @@ std::vector<std::string> painted_animals(engine::world& w) {
   if (g.all_coloring_animal.empty() && g.build_menu_table) g.build_menu_table(w);
   for (const auto& e : g.all_coloring_animal) {
     // The menu's own test: the animal has a folder of saved parts.
-    const auto dir = store->data_path("images/" + e.name);
+    const auto dir = store->data_path(saved_parts_folder(e.name));
     std::error_code ec;
     if (dir && fs::is_directory(*dir, ec)) out.push_back(e.name);
   }

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/crash_reporter.hpp"
 #include "engine/services/host.hpp"
 #include "engine/storage/storage.hpp"
 #include "game/age_gate/age_window.hpp"
@@ -18,6 +17,7 @@
 #include "game/parental/parental_scene.hpp"
 #include "game/shell/boot.hpp"
 #include "game/shell/buttons.hpp"
+#include "game/shell/crash_reporter.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/layout_table.hpp"
 #include "game/shell/stores.hpp"
@@ -95,7 +95,7 @@ void connect_platform(engine::world& w, game_globals& g) {
   }
   if (w.ctx().store) {
     if (auto log_file = w.ctx().store->data_path("crash.log")) {
-      auto reporter = std::make_shared<engine::platform::crash_reporter>(*log_file);
+      auto reporter = std::make_shared<crash_reporter>(*log_file);
       engine::world* wp = &w;
       g.CrashReport_log = [reporter, wp](const std::string& line) { reporter->log(line, wp->now()); };
     }

@@ -5,6 +5,7 @@
 
 #include "engine/runtime/log.hpp"
 #include "engine/storage/storage.hpp"
+#include "game/canvas/saved_parts.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/stage/dance.hpp"
@@ -27,7 +28,7 @@ const std::vector<std::string>& next_animal_candidates() {
 
 bool animal_painted(const engine::world& w, const std::string& animal) {
   const auto* store = w.ctx().store;
-  return store && store->dir_exists("images/" + animal);
+  return store && store->dir_exists(saved_parts_folder(animal));
 }
 
 bool all_candidates_painted(const engine::world& w) {

@@ -10,6 +10,7 @@
 #include "engine/audio/mixer.hpp"
 #include "engine/runtime/log.hpp"
 #include "ogg_fixture.hpp"
+#include "support/log_capture.hpp"
 
 using engine::audio::mixer;
 using engine::audio::NO_HANDLE;
@@ -17,19 +18,8 @@ using engine::audio::NO_HANDLE;
 namespace {
 
 // Counts warn-or-worse lines while alive, and keeps them off stderr.
-struct log_capture {
-  log_capture() {
-    engine::log_set_stderr(false);
-    id = engine::log_add_sink([this](engine::log_level level, std::string_view line) {
-      if (level >= engine::log_level::warn) lines.emplace_back(line);
-    });
-  }
-  ~log_capture() {
-    engine::log_remove_sink(id);
-    engine::log_set_stderr(true);
-  }
-  int id;
-  std::vector<std::string> lines;
+struct log_capture : test_support::log_capture {
+  log_capture() : test_support::log_capture(options{engine::log_level::warn, true}) {}
 };
 
 std::string read_all(const std::filesystem::path& f) {
@@ -105,13 +95,13 @@ TEST_F(BadInputTest, StreamCreationFailsWithOneLogLine) {
     mixer m;
     log_capture log;
     EXPECT_EQ(m.create_stream(f), NO_HANDLE) << c.what;
-    ASSERT_EQ(log.lines.size(), 1u) << c.what;
-    EXPECT_NE(log.lines[0].find(f.string()), std::string::npos) << "the line names the file: " << log.lines[0];
+    ASSERT_EQ(log.lines().size(), 1u) << c.what;
+    EXPECT_NE(log.lines()[0].find(f.string()), std::string::npos) << "the line names the file: " << log.lines()[0];
   }
   mixer m;
   log_capture log;
   EXPECT_EQ(m.create_stream(dir), NO_HANDLE) << "a folder";
-  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(BadInputTest, TruncatedStreamPlaysWhatItHasAndEnds) {
@@ -124,7 +114,7 @@ TEST_F(BadInputTest, TruncatedStreamPlaysWhatItHasAndEnds) {
   int frames = 0;
   play_out(m, s, frames);
   EXPECT_LT(frames, 48000) << "shorter than the whole second";
-  EXPECT_LE(log.lines.size(), 1u);
+  EXPECT_LE(log.lines().size(), 1u);
 }
 
 TEST_F(BadInputTest, CorruptDataInTheMiddleNeitherCrashesNorBursts) {
@@ -141,7 +131,7 @@ TEST_F(BadInputTest, CorruptDataInTheMiddleNeitherCrashesNorBursts) {
     ASSERT_NE(s, NO_HANDLE) << "damage at " << at << " is past the headers";
     int frames = 0;
     play_out(m, s, frames);
-    EXPECT_LE(log.lines.size(), 1u);
+    EXPECT_LE(log.lines().size(), 1u);
   }
 }
 
@@ -156,7 +146,7 @@ TEST_F(BadInputTest, FileRemovedAfterStreamCreationFailsThePlayOnce) {
   std::filesystem::remove(f);
   log_capture log;
   EXPECT_EQ(m.play(s), NO_HANDLE);
-  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
 }
 
 }  // namespace
@@ -186,12 +176,12 @@ TEST_F(BadInputTest, RandomDamageAnywhereIsSurvived) {
     log_capture log;
     int s = m.create_stream(f);
     if (s == NO_HANDLE) {
-      EXPECT_EQ(log.lines.size(), 1u) << "round " << round;
+      EXPECT_EQ(log.lines().size(), 1u) << "round " << round;
       continue;
     }
     int frames = 0;
     play_out(m, s, frames);
-    EXPECT_LE(log.lines.size(), 1u) << "round " << round;
+    EXPECT_LE(log.lines().size(), 1u) << "round " << round;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/gfx/png_io.hpp"
 #include "engine/gfx/renderer.hpp"
 #include "engine/runtime/log.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
@@ -33,17 +34,8 @@ std::vector<uint8_t> read_all(const fs::path& p) {
 }
 
 // Collects warning lines while alive.
-struct log_capture {
-  std::vector<std::string> lines;
-  int id;
-  log_capture() {
-    engine::log_set_stderr(false);
-    id = engine::log_add_sink([this](engine::log_level, std::string_view m) { lines.emplace_back(m); });
-  }
-  ~log_capture() {
-    engine::log_remove_sink(id);
-    engine::log_set_stderr(true);
-  }
+struct log_capture : test_support::log_capture {
+  log_capture() : test_support::log_capture(options{engine::log_level::debug, true}) {}
 };
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
@@ -120,13 +112,13 @@ TEST(png, bad_files_are_refused_with_a_log_line) {
     pixmap out;
     EXPECT_FALSE(png_decode(c.data.data(), c.data.size(), out, c.what)) << c.what;
     EXPECT_TRUE(out.empty()) << c.what;
-    ASSERT_FALSE(logs.lines.empty()) << c.what;
-    EXPECT_NE(logs.lines.back().find(c.what), std::string::npos) << logs.lines.back();
+    ASSERT_FALSE(logs.lines().empty()) << c.what;
+    EXPECT_NE(logs.lines().back().find(c.what), std::string::npos) << logs.lines().back();
   }
   log_capture logs;
   pixmap out;
   EXPECT_FALSE(png_load((scratch_dir() / "missing.png").string(), out));
-  EXPECT_FALSE(logs.lines.empty());
+  EXPECT_FALSE(logs.lines().empty());
 }
 
 TEST(png, strips_split_into_frames_and_bad_strips_are_refused) {
@@ -144,7 +136,7 @@ TEST(png, strips_split_into_frames_and_bad_strips_are_refused) {
   EXPECT_EQ(im->frames[2].at(0, 0).r, 160);
   log_capture logs;
   EXPECT_EQ(r.image_load_png(path, 4), -1);
-  EXPECT_FALSE(logs.lines.empty());
+  EXPECT_FALSE(logs.lines().empty());
   // Saving a target and an image through the renderer.
   const int t = r.target_create(3, 3);
   r.push_target(t);

@@ -66,7 +66,7 @@ TEST(RigAnimals, EveryAnimalPlaysEveryAnimationWithNothingMissing) {
       EXPECT_GT(covered, 100);
     }
     renderer.pop_target();
-    EXPECT_TRUE(logs.lines.empty()) << logs.all();
+    EXPECT_TRUE(logs.lines().empty()) << logs.all();
   }
   EXPECT_GT(animals, 0);
 }

@@ -113,7 +113,7 @@ TEST_F(RigAnimation, AttachmentKeysAndGameOverrides) {
   rig_test::log_recorder logs;
   EXPECT_FALSE(r.set_attachment("back", "nothing"));
   EXPECT_FALSE(r.set_attachment("nobody", "back"));
-  EXPECT_EQ(logs.lines.size(), 2u) << logs.all();
+  EXPECT_EQ(logs.lines().size(), 2u) << logs.all();
 }
 
 TEST_F(RigAnimation, DrawOrderKeys) {

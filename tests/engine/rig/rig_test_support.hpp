@@ -6,6 +6,7 @@
 
 #include "engine/rig/rig_host.hpp"
 #include "engine/runtime/log.hpp"
+#include "support/log_capture.hpp"
 
 namespace rig_test {
 
@@ -41,32 +42,10 @@ class recording_host : public engine::rig_host {
 };
 
 // Records every log line while alive and keeps stderr quiet.
-class log_recorder {
+class log_recorder : public test_support::log_capture {
  public:
-  log_recorder() {
-    engine::log_set_stderr(false);
-    id_ = engine::log_add_sink([this](engine::log_level level, std::string_view line) {
-      if (level >= engine::log_level::warn) lines.emplace_back(line);
-    });
-  }
-  ~log_recorder() {
-    engine::log_remove_sink(id_);
-    engine::log_set_stderr(true);
-  }
-  bool any_contains(const std::string& s) const {
-    for (const auto& l : lines)
-      if (l.find(s) != std::string::npos) return true;
-    return false;
-  }
-  std::string all() const {
-    std::string out;
-    for (const auto& l : lines) out += l + "\n";
-    return out;
-  }
-  std::vector<std::string> lines;
-
- private:
-  int id_ = 0;
+  log_recorder() : test_support::log_capture(options{engine::log_level::warn, true}) {}
+  bool any_contains(const std::string& s) const { return contains(s); }
 };
 
 inline std::string data_path(const std::string& name) { return std::string(CZ_TEST_DATA_DIR) + "/" + name; }

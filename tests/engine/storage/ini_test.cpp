@@ -77,7 +77,7 @@ TEST(Ini, RefusesNamesTheFormatCannotHold) {
              {"s\n", "k"}, {" s", "k"}};
   for (const auto& b : bad) EXPECT_FALSE(doc.write_real(b.sec, b.key, 1)) << b.sec << "/" << b.key;
   EXPECT_TRUE(doc.sections().empty());
-  EXPECT_EQ(log.lines.size(), std::size(bad));
+  EXPECT_EQ(log.lines().size(), std::size(bad));
   EXPECT_TRUE(doc.write_real("", "k", 1));  // the section before any header is a real one
   EXPECT_TRUE(doc.write_real("hear-1 tale", "preview_offset_x_hear-1", 1));
   EXPECT_EQ(engine::ini::parse(doc.to_text()), doc);
@@ -114,7 +114,7 @@ TEST(Ini, LoadAndSaveThroughStorage) {
   storage_test::put(dir / "data/huge.ini", std::string(engine::INI_MAX_FILE_BYTES + 1, '\n'));
   storage_test::log_capture log;
   EXPECT_TRUE(engine::ini_load(s, "huge.ini").sections().empty());
-  EXPECT_FALSE(log.lines.empty());
+  EXPECT_FALSE(log.lines().empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/runtime/log.hpp"
+#include "support/log_capture.hpp"
 
 namespace storage_test {
 
@@ -32,22 +33,8 @@ inline std::string get(const std::filesystem::path& p) {
 }
 
 // Records the warnings and errors logged while it lives; stderr stays quiet meanwhile.
-class log_capture {
- public:
-  log_capture() {
-    engine::log_set_stderr(false);
-    id_ = engine::log_add_sink([this](engine::log_level l, std::string_view m) {
-      if (l >= engine::log_level::warn) lines.emplace_back(m);
-    });
-  }
-  ~log_capture() {
-    engine::log_remove_sink(id_);
-    engine::log_set_stderr(true);
-  }
-  std::vector<std::string> lines;
-
- private:
-  int id_;
+struct log_capture : test_support::log_capture {
+  log_capture() : test_support::log_capture(options{engine::log_level::warn, true}) {}
 };
 
 }  // namespace storage_test

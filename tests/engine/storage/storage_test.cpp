@@ -49,8 +49,8 @@ TEST(Storage, RefusesPathsThatLeaveTheirRootWithALogLine) {
     EXPECT_FALSE(s.data_path(rel)) << rel;
     EXPECT_FALSE(s.asset_path(rel)) << rel;
     EXPECT_FALSE(s.read_file(rel)) << rel;
-    EXPECT_EQ(log.lines.size(), 3u) << rel;
-    for (const auto& line : log.lines)
+    EXPECT_EQ(log.lines().size(), 3u) << rel;
+    for (const auto& line : log.lines())
       EXPECT_EQ(line.find_first_of(std::string("\n\0", 2)), std::string::npos) << "the text went into the log raw";
   }
 }
@@ -143,7 +143,7 @@ TEST(Storage, BoundedReadRefusesALongerFile) {
   storage_test::log_capture log;
   EXPECT_FALSE(s.read_file("big.bin", 999));
   EXPECT_EQ(s.read_file("big.bin", 1000)->size(), 1000u);
-  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST(AtomicWrite, FailedRenameLeavesTheOldFileAndNoTemporary) {
@@ -155,7 +155,7 @@ TEST(AtomicWrite, FailedRenameLeavesTheOldFileAndNoTemporary) {
   EXPECT_FALSE(engine::write_file_atomic(dir / "target_is_a_folder/keep/under_a_file", "new"));
   EXPECT_EQ(files_in(dir), std::vector<std::string>{"target_is_a_folder"});
   EXPECT_EQ(get(dir / "target_is_a_folder/keep"), "x");
-  EXPECT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST(AtomicWrite, FullDiskLeavesTheOldFileWhole) {

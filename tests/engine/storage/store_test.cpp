@@ -159,7 +159,7 @@ TEST(KvStore, LoadAndSaveThroughStorage) {
   engine::storage s(dir / "assets", dir / "data");
   storage_test::log_capture log;
   EXPECT_FALSE(engine::kv_load(s, "setting.json"));
-  EXPECT_TRUE(log.lines.empty()) << "a missing store is the normal first start, not worth a warning";
+  EXPECT_TRUE(log.lines().empty()) << "a missing store is the normal first start, not worth a warning";
 
   ASSERT_TRUE(engine::kv_save(s, "setting.json", sample()));
   EXPECT_EQ(engine::kv_load(s, "setting.json"), sample());
@@ -171,9 +171,9 @@ TEST(KvStore, LoadAndSaveThroughStorage) {
   EXPECT_FALSE(engine::kv_load(s, "setting.json"));
   storage_test::put(dir / "data/upd.map", std::string(engine::KV_MAX_FILE_BYTES + 1, 'x'));
   EXPECT_FALSE(engine::kv_load(s, "upd.map"));
-  ASSERT_EQ(log.lines.size(), 3u);
-  EXPECT_NE(log.lines[0].find("integrity"), std::string::npos) << log.lines[0];
-  EXPECT_NE(log.lines[1].find("longer than"), std::string::npos) << log.lines[1];
+  ASSERT_EQ(log.lines().size(), 3u);
+  EXPECT_NE(log.lines()[0].find("integrity"), std::string::npos) << log.lines()[0];
+  EXPECT_NE(log.lines()[1].find("longer than"), std::string::npos) << log.lines()[1];
 
   EXPECT_FALSE(engine::kv_save(s, "../escape.json", sample()));
 }

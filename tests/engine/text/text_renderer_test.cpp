@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/runtime/log.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
@@ -213,22 +214,8 @@ TEST(TextRenderer, EmptyBadAndExtremeInputsDoNotCrash) {
   EXPECT_LE(r.height(), text_renderer::MAX_SIDE);
 }
 
-struct log_capture {
-  std::vector<std::string> lines;
-  int id;
-  log_capture() : id(engine::log_add_sink([this](engine::log_level, std::string_view m) {
-                    lines.emplace_back(m);
-                  })) {
-    engine::log_set_stderr(false);
-  }
-  ~log_capture() {
-    engine::log_remove_sink(id);
-    engine::log_set_stderr(true);
-  }
-  long count(std::string_view part) const {
-    return std::count_if(lines.begin(), lines.end(),
-                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
-  }
+struct log_capture : test_support::log_capture {
+  log_capture() : test_support::log_capture(options{engine::log_level::debug, true}) {}
 };
 
 TEST(TextRenderer, MissingFamilyFallsBackAndLogsOnce) {

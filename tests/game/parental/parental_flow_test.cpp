@@ -218,8 +218,8 @@ TEST(SavePictures, OnePngPerPaintedAnimalAsTheMenuShowsIt) {
   p.save();
   EXPECT_EQ(names_in(p.folder()), (std::set<std::string>{p.name("bear"), p.name("cat")}));
   EXPECT_EQ(p.h->services.toast_text(), "Saved 2 pictures to " + p.folder().string());
-  // The toast's text image belongs to the front end's overlay while it shows: let its two seconds run out.
-  for (int i = 0; i < 2 * 60 + 1; ++i) p.h->services.step();
+  // The toast's own text image lives while the toast shows; once it has gone, nothing else may be left.
+  ASSERT_TRUE(p.h->until([&] { return p.h->services.toast_text().empty(); }, 300)) << "the toast never ends";
   p.h->frames(1);
   EXPECT_EQ(p.h->live_images(), images_before) << "the dressing and the drawing leave no image behind";
   for (const char* animal : {"bear", "cat"}) {

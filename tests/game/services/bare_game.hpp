@@ -1,5 +1,5 @@
-// A game world without the boot or the front end: the globals, storage, the renderer, the platform services
-// and the touch pool, with the scenes as empty shells. Tests create the entities they need, run frames one by
+// A game world without the boot or the front end: the running game's engine objects (game/running_game.hpp)
+// with the game not installed, the globals and the touch pool, with the scenes as empty shells. Tests create the entities they need, run frames one by
 // one and feed touches, keys and service callbacks themselves. Analytics events and opened addresses are
 // recorded; nothing reaches the system opener.
 #pragma once
@@ -22,8 +22,10 @@
 #include "engine/storage/storage.hpp"
 #include "engine/text/text_renderer.hpp"
 #include "game/globals.hpp"
+#include "game/running_game.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/touch_pool.hpp"
+#include "support/log_capture.hpp"
 
 // gcc 12 warns about designated initialisers that leave members to their defaults, which is how these tests
 // name only the options they change.
@@ -72,21 +74,9 @@ class bare_game {
 
   explicit bare_game(const bare_options& o = {})
       : data(bare_scratch(o.name)),
-        store(CZ_ASSETS_DIR, data),
         opener(std::make_shared<recording_opener>()),
-        w(o.fps),
-        services(store, w.callbacks(), settings_for(o, data, opener)) {
-    sink_ = engine::log_add_sink([this](engine::log_level, std::string_view line) {
-      std::lock_guard lock(log_mutex_);
-      log.emplace_back(line);
-    });
-    w.set_now(NOW);
-    w.ctx().store = &store;
-    w.ctx().gfx = &gfx;
-    w.ctx().text = &text;
-    w.ctx().audio = &mixer;
+        running(settings_for(o, data, opener)) {
     mixer.set_recording(true);
-    w.ctx().services = &services;
     auto g = std::make_shared<game::game_globals>();
     w.set_game(g);
     g->os_type = services.os_kind_name();
@@ -102,10 +92,7 @@ class bare_game {
     w.instance_create<game::obj_mtPool>(0, 0)->persistent = true;
     w.room_goto("rm_start");
   }
-  ~bare_game() {
-    services.wait_idle();
-    engine::log_remove_sink(sink_);
-  }
+  ~bare_game() { services.wait_idle(); }
 
   game::game_globals& g() { return game::G(w); }
 
@@ -140,40 +127,35 @@ class bare_game {
     frame();
   }
   void post(engine::service_record r) { w.callbacks().push(std::move(r)); }
-  bool logged(const std::string& part) {
-    std::lock_guard lock(log_mutex_);
-    for (const auto& l : log)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-  int logged_count(const std::string& part) {
-    std::lock_guard lock(log_mutex_);
-    int n = 0;
-    for (const auto& l : log)
-      if (l.find(part) != std::string::npos) ++n;
-    return n;
-  }
+  bool logged(const std::string& part) { return log.contains(part); }
+  int logged_count(const std::string& part) { return log.count(part); }
 
+  log_capture log;  // first, so it hears the services start too
   fs::path data;
-  engine::storage store;
-  engine::gfx::renderer gfx;
-  engine::text::text_renderer text;
-  engine::audio::mixer mixer;
   std::shared_ptr<recording_opener> opener;
-  engine::world w;
-  engine::services::host services;
+  game::running_game running;
+  engine::storage& store = running.store;
+  engine::gfx::renderer& gfx = running.gfx;
+  engine::text::text_renderer& text = running.text;
+  engine::audio::mixer& mixer = running.mixer;
+  engine::world& w = running.w;
+  engine::services::host& services = running.services;
   std::vector<std::vector<std::string>> events;
-  std::vector<std::string> log;
 
  private:
   struct no_hooks : engine::frame_hooks {};
-  static engine::services::settings settings_for(const bare_options& o, const fs::path& data,
-                                                 std::shared_ptr<recording_opener> opener) {
-    engine::services::settings s;
+  static game::running_game_settings settings_for(const bare_options& o, const fs::path& data,
+                                                  std::shared_ptr<recording_opener> opener) {
+    game::running_game_settings r;
+    r.assets = CZ_ASSETS_DIR;
+    r.data = data;
+    r.fps = o.fps;
+    r.now = NOW;
+    r.install = false;  // the globals and empty scenes below instead of the game
+    engine::services::settings& s = r.services;
     s.system = o.system;
     s.lang = "en";
     s.default_pack_source = CZ_PACKS_DIR;
-    s.fps = o.fps;
     s.remote_config_timeout_seconds = 0.5;
     s.opener = std::move(opener);
     s.offline = o.offline;
@@ -186,11 +168,9 @@ class bare_game {
       }
       s.remote_config_source = file.string();
     }
-    return s;
+    return r;
   }
   no_hooks hooks;
-  int sink_ = 0;
-  std::mutex log_mutex_;
 };
 
 }  // namespace test_support

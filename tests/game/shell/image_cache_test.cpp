@@ -82,7 +82,7 @@ TEST_F(cache_fixture, EarlyDeleteIsLoadedAgainInTheSameScene) {
 }
 
 TEST_F(cache_fixture, AMissingFileGivesThePlaceholderReportedOnce) {
-  const size_t before = h.log.size();
+  h.log.clear();
   auto m1 = game::loadSprite(h.w, "pics/none.png", "spr_none");
   auto m2 = game::loadSprite(h.w, "pics/none.png", "spr_none");
   auto m3 = game::loadSprite(h.w, "pics/none.png", "spr_other");
@@ -90,8 +90,8 @@ TEST_F(cache_fixture, AMissingFileGivesThePlaceholderReportedOnce) {
   EXPECT_EQ(m2, h.g().spr_gear);
   EXPECT_EQ(m3, h.g().spr_gear);
   int reports = 0;
-  for (size_t i = before; i < h.log.size(); ++i)
-    if (h.log[i] == "sprite load error: pics/none.png") ++reports;
+  for (const auto& line : h.log.lines())
+    if (line == "sprite load error: pics/none.png") ++reports;
   EXPECT_EQ(reports, 1);
   game::FreeRes(h.w);
   EXPECT_TRUE(game::sprite_exists(h.w, h.g().spr_gear)) << "built-ins are never released";

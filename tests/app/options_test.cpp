@@ -1,11 +1,11 @@
 // The command line: every flag is accepted with good values and refused, with exit 2, with bad ones.
 #include <gtest/gtest.h>
 
-#include "engine/platform/options.hpp"
+#include "app/options.hpp"
 
 namespace {
 
-using engine::platform::parse_command_line;
+using app::parse_command_line;
 
 struct bad_case {
   std::vector<std::string> args;

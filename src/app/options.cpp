@@ -1,4 +1,4 @@
-#include "engine/platform/options.hpp"
+#include "app/options.hpp"
 
 #include <cctype>
 #include <cerrno>
@@ -10,7 +10,7 @@
 
 #include "engine/gfx/pixmap.hpp"
 
-namespace engine::platform {
+namespace app {
 namespace {
 
 std::optional<long> parse_long(const std::string& s, long lo, long hi) {
@@ -34,13 +34,13 @@ std::optional<double> parse_double(const std::string& s, double lo, double hi) {
 
 bool window_size_allowed(long w, long h) {
   // The window layer is the window's size and the main target is never larger, so one bound covers both.
-  if (w < 1 || h < 1 || w > gfx::MAX_SIDE || h > gfx::MAX_SIDE) return false;
-  return gfx::size_allowed(static_cast<int>(w), static_cast<int>(h));
+  if (w < 1 || h < 1 || w > engine::gfx::MAX_SIDE || h > engine::gfx::MAX_SIDE) return false;
+  return engine::gfx::size_allowed(static_cast<int>(w), static_cast<int>(h));
 }
 
 std::string window_size_limit_text() {
-  return "at most " + std::to_string(gfx::MAX_PIXELS) + " pixels (8192x8192) and " + std::to_string(gfx::MAX_SIDE) +
-         " on a side";
+  return "at most " + std::to_string(engine::gfx::MAX_PIXELS) + " pixels (8192x8192) and " +
+         std::to_string(engine::gfx::MAX_SIDE) + " on a side";
 }
 
 std::string version_text() {
@@ -187,4 +187,4 @@ parse_result parse_command_line(const std::vector<std::string>& args) {
   return r;
 }
 
-}  // namespace engine::platform
+}  // namespace app

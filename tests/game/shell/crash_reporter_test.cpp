@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/platform/crash_reporter.hpp"
+#include "game/shell/crash_reporter.hpp"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::string read(const std::filesystem::path& p) {
 
 TEST(CrashReporter, AppendsOneStampedLinePerCall) {
   const auto file = scratch("lines") / "crash.log";
-  engine::platform::crash_reporter r(file);
+  game::crash_reporter r(file);
   r.log("first", 0);
   r.log("two\nlines", 86400);
   EXPECT_EQ(read(file), "1970-01-01T00:00:00Z first\n1970-01-02T00:00:00Z two lines\n");
@@ -32,10 +32,10 @@ TEST(CrashReporter, AppendsOneStampedLinePerCall) {
 
 TEST(CrashReporter, StaysBoundedAndKeepsTheNewestLines) {
   const auto file = scratch("bound") / "crash.log";
-  engine::platform::crash_reporter r(file);
+  game::crash_reporter r(file);
   const std::string filler(1000, 'x');
   for (int i = 0; i < 600; ++i) r.log(filler + std::to_string(i), 0);
-  EXPECT_LE(std::filesystem::file_size(file), engine::platform::crash_reporter::MAX_BYTES + 2000);
+  EXPECT_LE(std::filesystem::file_size(file), game::crash_reporter::MAX_BYTES + 2000);
   const std::string text = read(file);
   EXPECT_NE(text.find(filler + "599\n"), std::string::npos);
   EXPECT_EQ(text.find(filler + "0\n"), std::string::npos);

@@ -1,4 +1,4 @@
-#include "engine/platform/crash_reporter.hpp"
+#include "game/shell/crash_reporter.hpp"
 
 #include <cstdio>
 #include <ctime>
@@ -10,7 +10,7 @@
 #include "engine/runtime/log.hpp"
 #include "engine/storage/storage.hpp"
 
-namespace engine::platform {
+namespace game {
 
 void crash_reporter::log(std::string_view line, double now_seconds) {
   std::error_code ec;
@@ -31,7 +31,7 @@ void crash_reporter::log(std::string_view line, double now_seconds) {
   out.flush();
   if (!out && !failed_once_) {
     failed_once_ = true;
-    log_warn(str("crash log: cannot write ", file_.string(), "; further lines are dropped silently"));
+    engine::log_warn(engine::str("crash log: cannot write ", file_.string(), "; further lines are dropped silently"));
   }
 }
 
@@ -44,7 +44,7 @@ void crash_reporter::trim() {
   cut = text.find('\n', cut);
   text = cut == std::string::npos ? std::string() : text.substr(cut + 1);
   // Through the one atomic write, so a crash during the trim leaves the old log and no link is followed.
-  write_file_atomic(file_, text);
+  engine::write_file_atomic(file_, text);
 }
 
-}  // namespace engine::platform
+}  // namespace game

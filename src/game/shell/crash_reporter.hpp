@@ -1,13 +1,14 @@
 // The crash reporter: text lines handed to it are appended to a log file in writable storage, one line each,
 // with the time. The file is cut back to its newer half when it grows past a bound, so it never fills a device.
-// Appending cannot tear an older line; a failed write is logged once and the line dropped.
+// Appending cannot tear an older line; a failed write is logged once and the line dropped. The game's own
+// (CrashReport_log); the engine knows nothing of it.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <string_view>
 
-namespace engine::platform {
+namespace game {
 
 class crash_reporter {
  public:
@@ -23,4 +24,4 @@ class crash_reporter {
   bool failed_once_ = false;
 };
 
-}  // namespace engine::platform
+}  // namespace game

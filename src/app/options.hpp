@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace engine::platform {
+namespace app {
 
 struct options {
   bool headless = false;
@@ -46,4 +46,4 @@ std::string version_text();
 // "2026-12-23T10:00:00" -> seconds since the epoch (UTC); nullopt when malformed.
 std::optional<double> parse_date_time(const std::string& text);
 
-}  // namespace engine::platform
+}  // namespace app
