@@ -57,7 +57,7 @@ void restore_window(const storage& store, app::options& opt) {
     const double w = doc.read_real("window", "width", opt.window_w);
     const double h = doc.read_real("window", "height", opt.window_h);
     if (w >= 320 && h >= 200 && w <= 16384 && h <= 16384 &&
-        platform::window_size_allowed(static_cast<long>(w), static_cast<long>(h))) {
+        app::window_size_allowed(static_cast<long>(w), static_cast<long>(h))) {
       opt.window_w = static_cast<int>(w);
       opt.window_h = static_cast<int>(h);
     }

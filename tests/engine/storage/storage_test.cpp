@@ -256,7 +256,7 @@ TEST(WriteTogether, AllOrNothing) {
       EXPECT_EQ(get(r.data / "images/seal/preview_body.png"), big);
     } else {
       EXPECT_EQ(visible_files(r.data), before) << "a failure changes nothing";
-      EXPECT_FALSE(log.lines.empty());
+      EXPECT_FALSE(log.lines().empty());
     }
     // No temporary and no kept link is left behind either way.
     for (const auto& e : fs::recursive_directory_iterator(r.data))
@@ -310,8 +310,8 @@ TEST(Storage, AFolderWithoutPermissionIsReportedAsSuch) {
     EXPECT_EQ(s.read_file_checked("images/bear/head.png", 100).what, engine::read_outcome::state::unreadable);
   }
   fs::permissions(r.data / "images", fs::perms::owner_all);
-  ASSERT_FALSE(log.lines.empty());
-  for (const auto& line : log.lines) {
+  ASSERT_FALSE(log.lines().empty());
+  for (const auto& line : log.lines()) {
     EXPECT_EQ(line.find("leads out"), std::string::npos) << line;
     EXPECT_NE(line.find("permission denied"), std::string::npos) << line;
   }
