@@ -117,6 +117,9 @@ class obj_vemba_animal : public mtObj, public hook_target, public tools_canvas_p
   void run_hook(int n) override;
   void prepare_part();
   void commit_part();
+  // After the part it leaves was committed: zooms back out along the path to the whole animal when that part
+  // has an animation (the progress animation plays at its end) and says so; false when there is none.
+  bool zoom_out_of_part();
   void restore_canvas() override;
 
   engine::rig* rig() const;
