@@ -94,13 +94,19 @@ int hue_colour(int h) {
   return (r << 16) | (g << 8) | b;
 }
 
-blend_mode tool_blend(const std::string& tool) {
-  if (tool == "pencil" || tool == "felt_tip" || tool == "roller_patterns")
-    return {blend_factor::src_alpha, blend_factor::inv_src_alpha, blend_factor::one, blend_factor::inv_src_alpha};
-  // Whitens the colour and takes the alpha away where the circle lies: erased pixels are transparent white.
-  if (tool == "eraser") return {blend_factor::one, blend_factor::one, blend_factor::zero, blend_factor::inv_src_alpha};
-  return blend_mode::normal();
+blend_mode tool_blend(tool_kind tool) {
+  switch (tool) {
+    case tool_kind::pencil:
+    case tool_kind::felt_tip:
+    case tool_kind::roller_patterns:
+      return {blend_factor::src_alpha, blend_factor::inv_src_alpha, blend_factor::one, blend_factor::inv_src_alpha};
+    // Whitens the colour and takes the alpha away where the circle lies: erased pixels are transparent white.
+    case tool_kind::eraser: return {blend_factor::one, blend_factor::one, blend_factor::zero, blend_factor::inv_src_alpha};
+    default: return blend_mode::normal();
+  }
 }
+
+blend_mode tool_blend(const std::string& tool) { return tool_blend(tool_kind_of(tool)); }
 
 void register_canvas_shaders(engine::world& w) {
   engine::gfx::renderer* gfx = w.ctx().gfx;
@@ -159,19 +165,19 @@ void obj_vemba_animal::random_full_fill() {
 void obj_vemba_animal::stamp(const pbu_entry& e) {
   engine::gfx::renderer* gfx = w().ctx().gfx;
   if (!gfx) return;
-  const std::string& tool = e.type_brush;
+  const tool_kind tool = tool_kind_of(e.type_brush);
   gfx->set_blend_mode(tool_blend(tool));
-  if (tool == "roller_patterns") {
+  if (tool == tool_kind::roller_patterns) {
     drawing_pattern(e.pos_x, e.pos_y, e.pattern);
-  } else if (tool == "bucket") {
+  } else if (tool == tool_kind::bucket) {
     if (e.color_brush == RAINBOW_COLOR)
       random_full_fill();
     else
       draw_centred(*gfx, e.finger_spr.image, e.pos_x, e.pos_y, BUCKET_SCALE, e.color_brush);
-  } else if (tool == "eraser") {
+  } else if (tool == tool_kind::eraser) {
     gfx->fill_circle(static_cast<float>(e.pos_x), static_cast<float>(e.pos_y), static_cast<float>(ERASER_RADIUS * e.scroll),
                      engine::gfx::WHITE);
-  } else if (tool == "sticker") {
+  } else if (tool == tool_kind::sticker) {
     draw_centred(*gfx, e.finger_spr.image, e.pos_x, e.pos_y, 1, e.color_brush);
   } else {
     stamp_brush(w(), surf_stamp, e.finger_spr.image, e.pos_x, e.pos_y, e.scroll, e.color_brush);
@@ -187,7 +193,8 @@ void obj_vemba_animal::stroke() {
   obj_vemba_color_brush* item = active_element.get();
   if (!slider || !picker || !item || picker->is_show || picker->is_hide) return;
   const std::string tool = picker->active_type_brush;
-  if (tool == "sticker" || tool.empty()) return;
+  const tool_kind kind = tool_kind_of(tool);
+  if (kind == tool_kind::sticker || tool.empty()) return;
 
   // A fresh press always gives one segment of length 2.83, hence one stamp.
   if (prev_x == -1 && prev_y == -1) {
@@ -205,18 +212,19 @@ void obj_vemba_animal::stroke() {
     for (double d = 1; d <= l; d += STAMP_STEP) {
       const double px = prev_x + (brush_x - prev_x) * d / l, py = prev_y + (brush_y - prev_y) * d / l;
       // The hue steps once per frame: after the first stamp the colour no longer equals the marker.
-      if (brush_color == RAINBOW_COLOR && tool != "bucket") brush_color = hue_colour(rainbow_counter++ % 256);
+      if (brush_color == RAINBOW_COLOR && kind != tool_kind::bucket) brush_color = hue_colour(rainbow_counter++ % 256);
       pbu_entry e{spr_finger, tool, brush_color, scroll, px, py, picker->active_sprite_pattern};
       arr_pbu.push_back(e);
       stamp(e);
       if (!dots) continue;
       double radius = 0;
-      if (tool == "roller_patterns")
+      if (kind == tool_kind::roller_patterns)
         radius = PATTERN_RADIUS;
-      else if (tool != "bucket")
+      else if (kind != tool_kind::bucket)
         radius = stamp_radius(wd, spr_finger, scroll);
       for (trace_dot& dot : *dots)
-        if (tool == "bucket" || std::hypot(dot.x - px, dot.y - py) < radius) dot.painted = tool != "eraser";
+        if (kind == tool_kind::bucket || std::hypot(dot.x - px, dot.y - py) < radius)
+          dot.painted = kind != tool_kind::eraser;
     }
   }
   gfx->set_blend_mode(before);
