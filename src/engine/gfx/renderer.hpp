@@ -102,6 +102,20 @@ struct image {
   int h() const { return frames.empty() ? 0 : frames[0].h; }
 };
 
+// What renderer::draw_backdrop keeps between frames: a copy of the main target taken right after the picture
+// was drawn, and what the picture's look there depends on. Owned by the caller, freed by backdrop_free().
+struct backdrop_copy {
+  struct key {
+    int image = -1, main = -1, main_w = 0, main_h = 0;
+    affine view;
+    bool filter = true;
+    bool operator==(const key&) const = default;
+  };
+  int target = -1;
+  key made_for;
+  bool covers = false;  // the picture covers the main target opaquely at made_for, so a copy stands for it
+};
+
 class renderer {
  public:
   renderer();
@@ -226,6 +240,22 @@ class renderer {
   void outline_circle(float cx, float cy, float radius, float width, rgba8 colour, float alpha = 1);
   // A line `width` wide with square-cut (butt) ends.
   void draw_line(float x1, float y1, float x2, float y2, float width, rgba8 colour, float alpha = 1);
+
+  // --- shortcuts: the result of a plain draw by a faster road (renderer_shortcuts.cpp) -----------------------------
+  // A stamp of a white brush, as draw_image(of_image(brush), x, y, {scale, scale, 0, tint}) lays it. `alpha_picture`
+  // is the brush's alpha as an opaque grey picture (same size and origin); it is drawn with blending off into the
+  // caller's scratch target (made or resized here), shifted by whole pixels so every pixel samples the brush where
+  // the stamp lands, and the dab of the tint and that alpha is laid texel-aligned through the integer blend.
+  // Only into a pushed target with no transform, blending on, in the normal blend or the normal blend with alpha
+  // added as one (both keep the target where the brush's alpha is 0), at most 512 pixels a side; false (nothing
+  // drawn) otherwise, and the caller draws the brush the plain way.
+  bool draw_stamp(int alpha_picture, float x, float y, float scale, rgba8 tint, int& scratch);
+  // A picture drawn every frame under everything else, as draw_image(of_image(image), x, y) draws it. While the
+  // draw is plain (into the main target with its view, normal blend, full mask, no shader) and the picture is
+  // opaque and covers the main target unrotated, the main target is copied right after it and later frames lay
+  // that copy, until the image, the main target, its size, the view or the filter change.
+  void draw_backdrop(int image, float x, float y, backdrop_copy& copy);
+  void backdrop_free(backdrop_copy& copy);
 
   struct impl;
 

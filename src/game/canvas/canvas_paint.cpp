@@ -59,82 +59,6 @@ std::vector<engine::gfx::pixmap> alpha_picture(const engine::gfx::image& img) {
   return out;
 }
 
-// The largest stamp measured in the scratch target; bigger ones (the bucket's) are drawn directly.
-constexpr int MAX_MEASURED_SIDE = 512;
-
-// A white brush stamped as draw_centred would stamp it, through the renderer's fast paths: the brush's alpha
-// picture is drawn with blending off into a scratch target, shifted by whole pixels, so it is sampled exactly
-// where the stamp lands; the dab made of the colour and that alpha is then laid texel-aligned with the current
-// blend, which the renderer runs through its integer blend. False (nothing drawn) when it cannot be done so.
-bool stamp_measured(engine::gfx::renderer& gfx, int& scratch, const engine::gfx::image& img, sprite_ref shape, double x,
-                    double y, double scale, int colour) {
-  // In target pixels only (the scratch target has no view), and in the blends of the tools that stamp so, which
-  // keep the canvas where the stamp's alpha is 0.
-  const engine::gfx::blend_mode mode = gfx.get_blend_mode();
-  if (!(scale > 0) || gfx.current_target() < 0 || gfx.current_transform() != engine::gfx::affine{} ||
-      !gfx.blend_enabled() || !(mode == tool_blend("felt_tip") || mode == engine::gfx::blend_mode::normal()))
-    return false;
-  const double ox = (img.xorig - img.w() / 2.0) * scale, oy = (img.yorig - img.h() / 2.0) * scale;
-  const float fx = static_cast<float>(x + ox), fy = static_cast<float>(y + oy);
-  if (!std::isfinite(fx) || !std::isfinite(fy) || std::fabs(fx) > 1e6f || std::fabs(fy) > 1e6f) return false;
-  // The stamp's box with a pixel to spare on each side.
-  const int x0 = static_cast<int>(std::floor(fx - img.xorig * scale)) - 1;
-  const int y0 = static_cast<int>(std::floor(fy - img.yorig * scale)) - 1;
-  const int sw = static_cast<int>(std::ceil(img.w() * scale)) + 3;
-  const int sh = static_cast<int>(std::ceil(img.h() * scale)) + 3;
-  if (sw > MAX_MEASURED_SIDE || sh > MAX_MEASURED_SIDE) return false;
-  if (!gfx.target_exists(scratch) || gfx.target_w(scratch) != sw || gfx.target_h(scratch) != sh) {
-    gfx.target_free(scratch);
-    scratch = gfx.target_create(sw, sh);
-  }
-  if (!gfx.push_target(scratch)) return false;
-  const bool blend_was = gfx.blend_enabled();
-  const engine::gfx::colour_mask mask_was = gfx.get_colour_mask();
-  gfx.clear(engine::gfx::BLACK, 0);
-  gfx.set_blend_enabled(false);
-  gfx.set_colour_mask({});
-  engine::gfx::draw_params p;
-  p.xscale = p.yscale = static_cast<float>(scale);
-  // Whole-pixel shifts of a float below 2^24 are exact, so every pixel samples the brush where the stamp would.
-  const float sx = fx - static_cast<float>(x0), sy = fy - static_cast<float>(y0);
-  gfx.draw_image(engine::gfx::tex_ref::of_image(shape.image), sx, sy, p);
-  gfx.set_blend_enabled(blend_was);
-  gfx.set_colour_mask(mask_was);
-  gfx.pop_target();
-  const engine::gfx::pixmap* measured = gfx.target_pixels(scratch);
-  if (!measured) return false;
-  // Only the box of pixels the stamp covers is laid: where its alpha is 0 both blends keep the canvas as it is.
-  int bx0 = sw, bx1 = -1, by0 = sh, by1 = -1;
-  for (int j = 0; j < sh; ++j) {
-    const uint8_t* row = measured->row(j);
-    for (int i = 0; i < sw; ++i)
-      if (row[size_t(i) * 4] != 0) {
-        bx0 = std::min(bx0, i), bx1 = std::max(bx1, i);
-        by0 = std::min(by0, j), by1 = j;
-      }
-  }
-  if (bx1 < 0) return true;
-  const engine::gfx::rgba8 c = rgb_of(colour);
-  engine::gfx::pixmap dab(bx1 - bx0 + 1, by1 - by0 + 1);
-  for (int j = 0; j < dab.h; ++j) {
-    const uint8_t* from = measured->row(by0 + j) + size_t(bx0) * 4;
-    uint8_t* to = dab.row(j);
-    for (int i = 0; i < dab.w; ++i) {
-      to[i * 4] = c.r;
-      to[i * 4 + 1] = c.g;
-      to[i * 4 + 2] = c.b;
-      to[i * 4 + 3] = from[i * 4];
-    }
-  }
-  std::vector<engine::gfx::pixmap> frames;
-  frames.push_back(std::move(dab));
-  const int id = gfx.image_create(std::move(frames));
-  if (id < 0) return false;
-  gfx.draw_image(engine::gfx::tex_ref::of_image(id), static_cast<float>(x0 + bx0), static_cast<float>(y0 + by0));
-  gfx.image_delete(id);
-  return true;
-}
-
 double stamp_radius(const engine::world& w, sprite_ref finger, double scale) {
   return sprite_width(w, finger) * scale / 2;
 }
@@ -145,8 +69,11 @@ void stamp_brush(engine::world& w, int& scratch, int brush, double x, double y, 
   engine::gfx::renderer* gfx = w.ctx().gfx;
   const engine::gfx::image* img = gfx ? gfx->image_get(brush) : nullptr;
   if (!img || img->w() <= 0) return;
+  // A white brush goes through the renderer's measured stamp, which lands as the plain draw would.
   const sprite_ref shape = derived_sprite(w, {brush, -1}, derived_kind::alpha_picture, alpha_picture);
-  if (shape.none() || !stamp_measured(*gfx, scratch, *img, shape, x, y, scale, colour))
+  const double ox = (img->xorig - img->w() / 2.0) * scale, oy = (img->yorig - img->h() / 2.0) * scale;
+  if (shape.none() || !gfx->draw_stamp(shape.image, static_cast<float>(x + ox), static_cast<float>(y + oy),
+                                       static_cast<float>(scale), rgb_of(colour), scratch))
     draw_centred(*gfx, brush, x, y, scale, colour);
 }
 
@@ -167,13 +94,19 @@ int hue_colour(int h) {
   return (r << 16) | (g << 8) | b;
 }
 
-blend_mode tool_blend(const std::string& tool) {
-  if (tool == "pencil" || tool == "felt_tip" || tool == "roller_patterns")
-    return {blend_factor::src_alpha, blend_factor::inv_src_alpha, blend_factor::one, blend_factor::inv_src_alpha};
-  // Whitens the colour and takes the alpha away where the circle lies: erased pixels are transparent white.
-  if (tool == "eraser") return {blend_factor::one, blend_factor::one, blend_factor::zero, blend_factor::inv_src_alpha};
-  return blend_mode::normal();
+blend_mode tool_blend(tool_kind tool) {
+  switch (tool) {
+    case tool_kind::pencil:
+    case tool_kind::felt_tip:
+    case tool_kind::roller_patterns:
+      return {blend_factor::src_alpha, blend_factor::inv_src_alpha, blend_factor::one, blend_factor::inv_src_alpha};
+    // Whitens the colour and takes the alpha away where the circle lies: erased pixels are transparent white.
+    case tool_kind::eraser: return {blend_factor::one, blend_factor::one, blend_factor::zero, blend_factor::inv_src_alpha};
+    default: return blend_mode::normal();
+  }
 }
+
+blend_mode tool_blend(const std::string& tool) { return tool_blend(tool_kind_of(tool)); }
 
 void register_canvas_shaders(engine::world& w) {
   engine::gfx::renderer* gfx = w.ctx().gfx;
@@ -232,19 +165,19 @@ void obj_vemba_animal::random_full_fill() {
 void obj_vemba_animal::stamp(const pbu_entry& e) {
   engine::gfx::renderer* gfx = w().ctx().gfx;
   if (!gfx) return;
-  const std::string& tool = e.type_brush;
+  const tool_kind tool = tool_kind_of(e.type_brush);
   gfx->set_blend_mode(tool_blend(tool));
-  if (tool == "roller_patterns") {
+  if (tool == tool_kind::roller_patterns) {
     drawing_pattern(e.pos_x, e.pos_y, e.pattern);
-  } else if (tool == "bucket") {
+  } else if (tool == tool_kind::bucket) {
     if (e.color_brush == RAINBOW_COLOR)
       random_full_fill();
     else
       draw_centred(*gfx, e.finger_spr.image, e.pos_x, e.pos_y, BUCKET_SCALE, e.color_brush);
-  } else if (tool == "eraser") {
+  } else if (tool == tool_kind::eraser) {
     gfx->fill_circle(static_cast<float>(e.pos_x), static_cast<float>(e.pos_y), static_cast<float>(ERASER_RADIUS * e.scroll),
                      engine::gfx::WHITE);
-  } else if (tool == "sticker") {
+  } else if (tool == tool_kind::sticker) {
     draw_centred(*gfx, e.finger_spr.image, e.pos_x, e.pos_y, 1, e.color_brush);
   } else {
     stamp_brush(w(), surf_stamp, e.finger_spr.image, e.pos_x, e.pos_y, e.scroll, e.color_brush);
@@ -260,7 +193,8 @@ void obj_vemba_animal::stroke() {
   obj_vemba_color_brush* item = active_element.get();
   if (!slider || !picker || !item || picker->is_show || picker->is_hide) return;
   const std::string tool = picker->active_type_brush;
-  if (tool == "sticker" || tool.empty()) return;
+  const tool_kind kind = tool_kind_of(tool);
+  if (kind == tool_kind::sticker || tool.empty()) return;
 
   // A fresh press always gives one segment of length 2.83, hence one stamp.
   if (prev_x == -1 && prev_y == -1) {
@@ -278,18 +212,19 @@ void obj_vemba_animal::stroke() {
     for (double d = 1; d <= l; d += STAMP_STEP) {
       const double px = prev_x + (brush_x - prev_x) * d / l, py = prev_y + (brush_y - prev_y) * d / l;
       // The hue steps once per frame: after the first stamp the colour no longer equals the marker.
-      if (brush_color == RAINBOW_COLOR && tool != "bucket") brush_color = hue_colour(rainbow_counter++ % 256);
+      if (brush_color == RAINBOW_COLOR && kind != tool_kind::bucket) brush_color = hue_colour(rainbow_counter++ % 256);
       pbu_entry e{spr_finger, tool, brush_color, scroll, px, py, picker->active_sprite_pattern};
       arr_pbu.push_back(e);
       stamp(e);
       if (!dots) continue;
       double radius = 0;
-      if (tool == "roller_patterns")
+      if (kind == tool_kind::roller_patterns)
         radius = PATTERN_RADIUS;
-      else if (tool != "bucket")
+      else if (kind != tool_kind::bucket)
         radius = stamp_radius(wd, spr_finger, scroll);
       for (trace_dot& dot : *dots)
-        if (tool == "bucket" || std::hypot(dot.x - px, dot.y - py) < radius) dot.painted = tool != "eraser";
+        if (kind == tool_kind::bucket || std::hypot(dot.x - px, dot.y - py) < radius)
+          dot.painted = kind != tool_kind::eraser;
     }
   }
   gfx->set_blend_mode(before);

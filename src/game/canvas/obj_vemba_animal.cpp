@@ -69,6 +69,17 @@ void obj_vemba_animal::run_hook(int n) {
   }
 }
 
+bool obj_vemba_animal::zoom_out_of_part() {
+  if (scale_final > 0) scale_start = scale_final;
+  const std::string anim =
+      cur_part >= 0 && cur_part < static_cast<int>(animation.size()) ? animation[static_cast<size_t>(cur_part)] : "";
+  if (anim.empty()) return false;
+  // Back along the zoom path to the whole animal; the progress animation plays at its end.
+  on_pan = false;
+  path_start(path_oco, -oco_speed);
+  return true;
+}
+
 void obj_vemba_animal::clear_stroke_log() {
   arr_pbu.clear();
   if (engine::gfx::renderer* gfx = w().ctx().gfx) gfx->image_delete(saved_sprite);

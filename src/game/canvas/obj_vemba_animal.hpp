@@ -20,6 +20,7 @@
 #include "game/shell/hooks.hpp"
 #include "game/shell/touch_pool.hpp"
 #include "game/tools/stage_ports.hpp"
+#include "game/tools/tool_tables.hpp"
 
 namespace engine {
 class rig;
@@ -117,6 +118,9 @@ class obj_vemba_animal : public mtObj, public hook_target, public tools_canvas_p
   void run_hook(int n) override;
   void prepare_part();
   void commit_part();
+  // After the part it leaves was committed: zooms back out along the path to the whole animal when that part
+  // has an animation (the progress animation plays at its end) and says so; false when there is none.
+  bool zoom_out_of_part();
   void restore_canvas() override;
 
   engine::rig* rig() const;
@@ -165,6 +169,7 @@ class obj_vemba_animal : public mtObj, public hook_target, public tools_canvas_p
 void stamp_brush(engine::world& w, int& scratch, int brush, double x, double y, double scale, int colour);
 // The blend of a tool ("bucket" and "sticker" draw normally).
 engine::gfx::blend_mode tool_blend(const std::string& tool);
+engine::gfx::blend_mode tool_blend(tool_kind tool);
 // The clipping blend: colour laid over, alpha kept that of the destination.
 inline constexpr engine::gfx::blend_mode CLIP_BLEND{engine::gfx::blend_factor::src_alpha,
                                                     engine::gfx::blend_factor::inv_src_alpha,

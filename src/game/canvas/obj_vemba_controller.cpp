@@ -98,6 +98,39 @@ const slot_record* obj_vemba_controller::first_record(const std::string& slot) c
   return nullptr;
 }
 
+bool obj_vemba_controller::next_part() {
+  auto canvas = w().first<obj_vemba_animal>();
+  if (!canvas) {
+    engine::log_warn("next part: no canvas; nothing to advance");
+    return false;
+  }
+  cur_part += 1;
+  if (cur_part > max_part) max_part = cur_part;
+  // A part voice-over still waiting to start is dropped.
+  timer[2] = 0;
+  canvas->commit_part();
+  if (!canvas->zoom_out_of_part()) {
+    canvas->clear_stroke_log();
+    show_current_part();
+  }
+  stop_all_voices(w());
+  return true;
+}
+
+bool obj_vemba_controller::prev_part() {
+  auto canvas = w().first<obj_vemba_animal>();
+  if (!canvas || cur_part <= 0) {
+    engine::log_warn("previous part: no earlier part, or no stage; nothing to do");
+    return false;
+  }
+  cur_part -= 1;
+  canvas->commit_part();
+  canvas->clear_stroke_log();
+  show_current_part();
+  stop_all_voices(w());
+  return true;
+}
+
 void obj_vemba_controller::show_current_part() {
   const int n = part_count();
   if (cur_part == n - 1) scale_final = 0.5;

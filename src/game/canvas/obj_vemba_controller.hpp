@@ -51,6 +51,10 @@ class obj_vemba_controller : public engine::entity,
   // hooks: 0 show_current_part, 1 finish_coloring, 2 build_finished_animal
   void run_hook(int n) override;
   void show_current_part();
+  // The part buttons: on to the next part (the canvas commits the one it leaves and zooms out first where that
+  // part has an animation), or back to the previous one. False (logged) without a canvas or an earlier part.
+  bool next_part();
+  bool prev_part();
   void finish_coloring();
   void build_finished_animal();
   void activate_button_dance() override;

@@ -24,21 +24,9 @@ class obj_quennet_menu_ctr : public engine::entity {
   int counter_process_slots = 0;  // makes every part picture's cache name unique
   std::vector<engine::handle<obj_quennet_preview_animal>> previews;  // in menu-table order
 
-  // The menu picture as the last frame drew it (it is opaque and covers the whole frame): a copy of the main
-  // target taken right after it, laid again while nothing it depends on has changed, instead of filtering the
-  // magnified picture every frame.
-  struct background_copy {
-    // What the picture's look in the main target depends on.
-    struct key {
-      int image = -1, main = -1, main_w = 0, main_h = 0;
-      engine::gfx::affine view;
-      bool filter = true;
-      bool operator==(const key&) const = default;
-    };
-    int target = -1;
-    key made_for;
-    bool covers = false;  // the picture covers the main target opaquely at made_for, so a copy stands for it
-  } background;
+  // The menu picture as the last frame drew it (it is opaque and covers the whole frame), laid again while
+  // nothing it depends on has changed instead of filtering the magnified picture every frame.
+  engine::gfx::backdrop_copy background;
 
   void on_create() override;
   void on_destroy() override;

@@ -84,30 +84,10 @@ void obj_btn_next::on_timer(int n) {
 }
 
 void obj_btn_next::advance() {
-  auto* c = stage_controller(w());
-  auto* canvas = stage_canvas(w());
-  if (!c || !canvas) {
-    engine::log_warn("next part: no stage controller or canvas; nothing to advance");
-    return;
-  }
-  c->cur_part += 1;
-  if (c->cur_part > c->max_part) c->max_part = c->cur_part;
-  // A part voice-over still waiting to start is dropped.
-  c->timer[2] = 0;
-  canvas->commit_part();
-  if (canvas->scale_final > 0) canvas->scale_start = canvas->scale_final;
-  const int left = canvas->cur_part;
-  const std::string anim =
-      left >= 0 && left < static_cast<int>(canvas->animation.size()) ? canvas->animation[static_cast<size_t>(left)] : "";
-  if (anim.empty()) {
-    canvas->clear_stroke_log();
-    c->show_current_part();
-  } else {
-    // Back along the zoom path to the whole animal; the progress animation plays at its end.
-    canvas->on_pan = false;
-    canvas->path_start(canvas->path_oco, -canvas->oco_speed);
-  }
-  stop_all_voices(w());
+  if (auto* c = stage_controller(w()))
+    c->next_part();
+  else
+    engine::log_warn("next part: no stage controller; nothing to advance");
 }
 
 void obj_btn_next::on_draw() { draw_maybe_grey(*this, locked || blocked_transition); }
@@ -131,17 +111,10 @@ void obj_btn_prev::on_press() {
 }
 
 void obj_btn_prev::on_click() {
-  auto* c = stage_controller(w());
-  auto* canvas = stage_canvas(w());
-  if (!c || !canvas || c->cur_part <= 0) {
-    engine::log_warn("previous part: no earlier part, or no stage; nothing to do");
-    return;
-  }
-  c->cur_part -= 1;
-  canvas->commit_part();
-  canvas->clear_stroke_log();
-  c->show_current_part();
-  stop_all_voices(w());
+  if (auto* c = stage_controller(w()))
+    c->prev_part();
+  else
+    engine::log_warn("previous part: no stage controller; nothing to do");
 }
 
 void obj_btn_prev::on_draw() { draw_maybe_grey(*this, locked); }

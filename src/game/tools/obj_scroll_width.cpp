@@ -10,6 +10,7 @@
 #include "game/tools/obj_vemba_mini_right_side.hpp"
 #include "game/tools/stage_ports.hpp"
 #include "game/tools/tool_panel.hpp"
+#include "game/tools/tool_tables.hpp"
 
 namespace game {
 
@@ -59,7 +60,8 @@ void obj_scroll_width::on_step() {
   engine::world& wd = w();
   if (auto picker = wd.first<obj_vemba_mini_right_side>()) {
     const std::string& t = picker->active_type_brush;
-    is_can_use = t == "pencil" || t == "felt_tip" || t == "eraser";
+    const tool_kind k = tool_kind_of(t);
+    is_can_use = k == tool_kind::pencil || k == tool_kind::felt_tip || k == tool_kind::eraser;
     if (!is_can_use) is_press = false;
   }
   if (is_press) {

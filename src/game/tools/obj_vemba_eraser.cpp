@@ -6,6 +6,7 @@
 #include "game/shell/image_cache.hpp"
 #include "game/tools/obj_vemba_mini_right_side.hpp"
 #include "game/tools/stage_ports.hpp"
+#include "game/tools/tool_tables.hpp"
 
 namespace game {
 
@@ -17,7 +18,7 @@ void obj_vemba_eraser::on_create() {
 void obj_vemba_eraser::on_click() {
   engine::world& wd = w();
   auto picker = wd.first<obj_vemba_mini_right_side>();
-  if (picker && picker->active_type_brush == "eraser") {
+  if (picker && tool_kind_of(picker->active_type_brush) == tool_kind::eraser) {
     // Off: the item chosen before chooses itself again, which also puts the strip's tool back.
     if (auto item = last_use_element) {
       item->need_snd = true;

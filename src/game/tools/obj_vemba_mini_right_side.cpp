@@ -15,6 +15,7 @@
 #include "game/tools/obj_vemba_right_side.hpp"
 #include "game/tools/stage_ports.hpp"
 #include "game/tools/tool_panel.hpp"
+#include "game/tools/tool_tables.hpp"
 
 namespace game {
 
@@ -181,7 +182,7 @@ void obj_vemba_color_brush::move_return() {
 }
 
 void obj_vemba_color_brush::animation_zoom() {
-  if (!picker || picker->active_type_brush != "sticker") return;
+  if (!picker || tool_kind_of(picker->active_type_brush) != tool_kind::sticker) return;
   // Shrink to 75 %, grow back to 100 %, and again; the scale steps by 0.01 a frame.
   if (image_xscale > down_limit_xsc && !is_grow) {
     image_xscale = image_yscale = std::max(down_limit_xsc, image_xscale - 0.01);
@@ -205,12 +206,12 @@ void obj_vemba_color_brush::on_press() {
     if (it && it->chosen()) it->state = &obj_vemba_color_brush::move_return;
   auto* canvas = find_canvas_port(wd);
   const std::string tool = picker->active_type_brush;
-  if (tool != "sticker" && tool != "roller_patterns" && canvas) canvas->tools_set_brush_color(color_item);
+  if (tool_kind_of(tool) != tool_kind::sticker && tool_kind_of(tool) != tool_kind::roller_patterns && canvas) canvas->tools_set_brush_color(color_item);
   state = &obj_vemba_color_brush::move_active;
   if (auto er = wd.first<obj_vemba_eraser>()) er->state = &obj_vemba_eraser::move_return;
   picker->active_type_brush = picker->old_active_type_brush;
   if (canvas) canvas->tools_set_active_element(this);
-  if (picker->active_type_brush == "roller_patterns") {
+  if (tool_kind_of(picker->active_type_brush) == tool_kind::roller_patterns) {
     const std::string folder = stage_repaint_stage_folder(wd);
     picker->active_sprite_pattern =
         loadSprite(wd, folder + with_index("pattern/orig_pattern_<i>.png", order_create),
@@ -219,7 +220,7 @@ void obj_vemba_color_brush::on_press() {
 }
 
 void obj_vemba_color_brush::on_press_anywhere() {
-  if (!picker || picker->active_type_brush != "sticker" || !chosen()) return;
+  if (!picker || tool_kind_of(picker->active_type_brush) != tool_kind::sticker || !chosen()) return;
   if (picker->drag_sticker) return;
   if (mt_mouse_x >= picker->left_edge()) return;
   create_drag_sticker();
@@ -231,7 +232,7 @@ void obj_vemba_color_brush::on_draw() {
   const int tint = rainbow_item || color_item == NO_COLOR ? 0xFFFFFF : color_item;
   draw_sprite(wd, spr_item, x, y, image_xscale, image_yscale, tint);
   if (!spr_overlay.none()) draw_sprite(wd, spr_overlay, x, y, image_xscale, image_yscale);
-  if (chosen() && !spr_active_border.none() && picker && picker->active_type_brush != "sticker")
+  if (chosen() && !spr_active_border.none() && picker && tool_kind_of(picker->active_type_brush) != tool_kind::sticker)
     draw_sprite(wd, spr_active_border, x, y, image_xscale, image_yscale);
 }
 

@@ -54,7 +54,7 @@ void obj_vemba_right_side::on_create() {
   eraser = er;
 
   for (auto& icon : icons)
-    if (icon && icon->type_create_mini_rigth_side == "felt_tip") {
+    if (icon && tool_kind_of(icon->type_create_mini_rigth_side) == tool_kind::felt_tip) {
       // The stage opens with the felt-tip picker, silently.
       icon->need_snd = false;
       icon->on_press();

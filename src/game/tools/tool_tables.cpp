@@ -1,7 +1,20 @@
 // Colour lists and strip tables of the picker, and the tool icons of the bar.
 #include "game/tools/tool_tables.hpp"
 
+#include <utility>
+
 namespace game {
+
+tool_kind tool_kind_of(std::string_view name) {
+  static constexpr std::pair<std::string_view, tool_kind> kinds[] = {
+      {"sticker", tool_kind::sticker}, {"felt_tip", tool_kind::felt_tip},
+      {"pencil", tool_kind::pencil},   {"bucket", tool_kind::bucket},
+      {"roller_patterns", tool_kind::roller_patterns}, {"eraser", tool_kind::eraser},
+  };
+  for (const auto& [n, k] : kinds)
+    if (n == name) return k;
+  return tool_kind::none;
+}
 
 const std::vector<tool_icon_entry>& tool_icons() {
   static const std::vector<tool_icon_entry> icons{

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -11,6 +12,12 @@ namespace game {
 // The rainbow item's marker colour RGB (0, 0, 1): only compared, never shown.
 inline constexpr int RAINBOW_COLOR = 0x000001;
 inline constexpr int NO_COLOR = -1;
+
+// What a tool does, for the code that acts on it; the tools' names stay what the picker, the stroke log and the
+// tables store ("sticker", "felt_tip", "pencil", "bucket", "roller_patterns", "eraser").
+enum class tool_kind { none, sticker, felt_tip, pencil, bucket, roller_patterns, eraser };
+// The kind of a tool name; none for "" and for a name no tool has.
+tool_kind tool_kind_of(std::string_view name);
 
 struct tool_icon_entry {
   const char* tool;   // the tool name the canvas and the picker share
