@@ -2,11 +2,6 @@
 // and the loopback HTTP server (data/pack_server.py) started and stopped by the test.
 #pragma once
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +15,7 @@
 
 #include "engine/runtime/service_queue.hpp"
 #include "engine/storage/sha256.hpp"
-
-extern char** environ;
+#include "support/pack_server.hpp"
 
 namespace cz_test {
 
@@ -101,42 +95,6 @@ inline std::vector<engine::service_record> records_until_end(engine::service_que
 }
 
 // The loopback server; the port is chosen by the system and read from the server's first line.
-class http_server {
- public:
-  explicit http_server(const fs::path& root, const std::vector<std::string>& extra = {}) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string script = std::string(CZ_TEST_DATA_DIR) + "/pack_server.py";
-    std::vector<std::string> args = {"python3", script, "--root", root.string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    FILE* f = fdopen(out[0], "r");
-    char line[64] = {};
-    if (pid_ > 0 && f && std::fgets(line, sizeof line, f)) std::sscanf(line, "PORT %d", &port_);
-    if (f) std::fclose(f);
-  }
-  ~http_server() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-  }
-  int port() const { return port_; }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
+using http_server = test_support::pack_server;
 
 }  // namespace cz_test

@@ -2,10 +2,6 @@
 // HTTP sources), offline starts and the "start_lang" dialog, the flag order, grey flags following the network,
 // the update entry, failures half-way and bad bytes, the back button, and stray service answers.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -23,8 +19,7 @@
 #include "game/shell/scene_flow.hpp"
 #include "game/stage/voiceover_tables.hpp"
 #include "support/game_harness.hpp"
-
-extern char** environ;
+#include "support/pack_server.hpp"
 
 namespace {
 
@@ -75,45 +70,8 @@ harness_options options(const std::string& name, const std::string& lang, const 
   return o;
 }
 
-// The loopback server of the services tests, started and stopped here; `extra` asks it to misbehave.
-class pack_server {
- public:
-  pack_server(const fs::path& root, const std::vector<std::string>& extra = {}) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args = {"python3", std::string(CZ_SOURCE_DIR) + "/tests/engine/services/data/pack_server.py",
-                                     "--root", root.string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    FILE* f = fdopen(out[0], "r");
-    char line[64] = {};
-    if (pid_ > 0 && f && std::fgets(line, sizeof line, f)) std::sscanf(line, "PORT %d", &port_);
-    if (f) std::fclose(f);
-  }
-  ~pack_server() { stop(); }
-  void stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  bool up() const { return port_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
+// The loopback server of the services tests; `extra` asks it to misbehave.
+using test_support::pack_server;
 
 engine::handle<game::lang_control> ctrl(game_harness& h) { return h.w.first<game::lang_control>(); }
 
