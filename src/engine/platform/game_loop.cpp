@@ -8,6 +8,7 @@
 #include "engine/gfx/png_io.hpp"
 #include "engine/rig/rig.hpp"
 #include "engine/rig/rig_host.hpp"
+#include "engine/runtime/background.hpp"
 #include "engine/runtime/log.hpp"
 
 namespace engine::platform {
@@ -35,6 +36,8 @@ bool game_loop::step_once() {
   shots_ = fe_.take_shot_requests();
   const long frame = static_cast<long>(world_.frame());
   world_.run_frame(*this);
+  // Slow work waiting beside the frame loop gets its turn (only where it shares the loop's one thread).
+  run_background_tasks();
   if (after_frame) after_frame();
   // The null device consumes exactly one frame of samples per game frame, so sounds end on time in tests.
   if (null_audio_) null_audio_->frame(world_.fps());

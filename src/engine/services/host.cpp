@@ -165,7 +165,7 @@ void host::open_url(std::string_view address) {
   }
   auto done = std::make_shared<std::atomic<bool>>(false);
   // The opener waits for xdg-open (and may try the web form after it), so it runs beside the frame loop.
-  std::thread t([opener = opener_, address = std::string(address), done] {
+  background_task t([opener = opener_, address = std::string(address), done] {
     open_address(*opener, address);
     done->store(true);
   });

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
+#include "engine/runtime/background.hpp"
 #include <vector>
 
 #include "engine/runtime/service_queue.hpp"
@@ -116,7 +116,7 @@ class host {
 
  private:
   struct opener_job {
-    std::thread thread;
+    background_task thread;
     std::shared_ptr<std::atomic<bool>> done;
   };
 

@@ -163,7 +163,7 @@ void remote_assets::start_probe() {
   if (probe_->running.load()) return;
   if (probe_thread_.joinable()) probe_thread_.join();
   probe_->running.store(true);
-  probe_thread_ = std::thread([probe = probe_, source = source_, floor = limits_.floor] {
+  probe_thread_ = background_task([probe = probe_, source = source_, floor = limits_.floor] {
     probe_once(*probe, source, floor);
     probe->done_once.store(true);
     probe->running.store(false);
@@ -318,7 +318,7 @@ std::string remote_assets::download(std::string_view pack_view) {
   cancel_->store(false);
   running_->store(true);
   log_info(str("voice pack ", pack, ": download from ", source_.location()));
-  worker_ = std::thread([request = download_request{source_, pack, storage_.data_root(), limits_}, &queue = queue_,
+  worker_ = background_task([request = download_request{source_, pack, storage_.data_root(), limits_}, &queue = queue_,
                          cancel = cancel_, running = running_] {
     service_record end = run_pack_download(request, queue, *cancel);
     // Free the slot before the end is posted, so a request made on that callback is not refused as busy.

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
+#include "engine/runtime/background.hpp"
 #include <vector>
 
 #include "engine/runtime/service_queue.hpp"
@@ -111,7 +111,7 @@ class remote_assets {
   transfer_limits limits_;
 
   std::shared_ptr<probe_state> probe_ = std::make_shared<probe_state>();
-  std::thread probe_thread_;
+  background_task probe_thread_;
 
   std::map<std::string, verified_pack> verified_;
   std::vector<std::string> listing_;
@@ -119,7 +119,7 @@ class remote_assets {
 
   std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
-  std::thread worker_;
+  background_task worker_;
 };
 
 // "sound/" + a code of lower-case letters, digits, '_' or '-': the only packs this service installs.

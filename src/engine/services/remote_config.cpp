@@ -102,7 +102,7 @@ void remote_config::init(std::string_view defaults) {
     log_info(str("remote configuration: ", offline_ ? "offline" : "no source set", ", defaults stay"));
     return;  // nothing will arrive: step() reports the failure when the time is up
   }
-  worker_ = std::thread([slot = slot_, source = source_] {
+  worker_ = background_task([slot = slot_, source = source_] {
     std::string text;
     const fetch_result f = fetch_text(source, text, MAX_CONFIG_BYTES, &slot->stop, 30);
     std::optional<config_values> values;

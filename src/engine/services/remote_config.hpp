@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
+#include "engine/runtime/background.hpp"
 #include <utility>
 #include <variant>
 #include <vector>
@@ -73,7 +73,7 @@ class remote_config {
   bool pending_ = false;
   config_values values_;
   std::shared_ptr<fetch_slot> slot_;
-  std::thread worker_;
+  background_task worker_;
 };
 
 }  // namespace engine::services

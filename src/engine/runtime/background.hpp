@@ -1,0 +1,47 @@
+// Slow work beside the frame loop: downloads, index reads, file writes that must not stall a frame.
+// Owns: starting a piece of work, waiting for it, and letting it give the frame loop its turn while it waits.
+// On the desktop each task is a thread of its own. Where the program has one thread only (the browser), a task
+// is a cooperative one: the frame loop lets every live task run once a frame (run_background_tasks), and a task
+// runs until it finishes or waits (background_pause). Work written for a thread therefore works in both, as long
+// as every wait in it goes through background_pause and shared state is guarded as for threads.
+// Not here: what the work is (the services), cancelling it (each job carries its own cancel flag).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+class background_task {
+ public:
+  background_task() noexcept;
+  explicit background_task(std::function<void()> work);
+  background_task(background_task&&) noexcept;
+  background_task& operator=(background_task&&) noexcept;
+  background_task(const background_task&) = delete;
+  background_task& operator=(const background_task&) = delete;
+  // Waits for the work: a task is never left running past its owner.
+  ~background_task();
+
+  // Started and not yet waited for (as std::thread::joinable).
+  bool joinable() const;
+  // Waits until the work has returned. Where tasks are cooperative, the task is run to its end here: its waits
+  // must end by themselves (a cancel flag, a timeout), as they do on a thread.
+  void join();
+
+  struct impl;
+
+ private:
+  std::unique_ptr<impl> impl_;
+};
+
+// Inside a task, where it waits for something outside (a transfer's next bytes): a short sleep on a thread; in
+// the cooperative form it hands the turn back to the frame loop until the next frame.
+void background_pause(std::chrono::milliseconds at_most);
+
+// The frame loop calls this once a frame: each waiting cooperative task goes on until it waits again. Nothing to
+// do where tasks are threads.
+void run_background_tasks();
+
+}  // namespace engine
