@@ -41,7 +41,7 @@ function(cz_web_program)
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576
     -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
-    -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall
+    -sEXPORTED_RUNTIME_METHODS=FS,FS_createPath,FS_createDataFile,FS_createPreloadedFile,FS_unlink,addRunDependency,removeRunDependency,callMain,ccall
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free
     -sMODULARIZE=0 -sENVIRONMENT=web,worker
     -lidbfs.js)
