@@ -25,7 +25,7 @@ void cz_web_pack_source(char* out, int size);
 // True once the assets the menu does not need are in /assets too.
 int cz_web_rest_loaded();
 // The hook the page's tests read: frames run and the scene showing.
-void cz_web_report(double frames, const char* scene);
+void cz_web_report(double frames, const char* scene, double step_ms);
 // The game asked to end: the page goes back to where the child came from.
 void cz_web_leave(int status);
 }
@@ -46,6 +46,7 @@ struct web_run {
   std::unique_ptr<platform::game_loop> loop;
   double period = 1.0 / 60;
   double last_step = 0;
+  double step_ms = 0;  // the frame's own work (input, world, compose, show), smoothed
 };
 
 void frame(void* arg) {
@@ -55,8 +56,11 @@ void frame(void* arg) {
   if (run.last_step > 0 && now - run.last_step < run.period * 0.8) return;
   run.last_step = (run.last_step > 0 && now - run.last_step < run.period * 3) ? run.last_step + run.period : now;
   run.fe->set_input_open(cz_web_rest_loaded() != 0);
+  const double began = emscripten_get_now();
   const bool go_on = run.loop->step_once();
-  cz_web_report(double(run.game->w.frame()), run.game->w.room().c_str());
+  const double took = emscripten_get_now() - began;
+  run.step_ms = run.step_ms > 0 ? run.step_ms * 0.95 + took * 0.05 : took;
+  cz_web_report(double(run.game->w.frame()), run.game->w.room().c_str(), run.step_ms);
   if (!go_on) {
     emscripten_cancel_main_loop();
     const int status = run.game->w.exit_requested() ? run.game->w.exit_code() : 0;

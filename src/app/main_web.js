@@ -8,9 +8,10 @@ mergeInto(LibraryManager.library, {
 
   cz_web_rest_loaded: function() { return Module.czRestLoaded ? 1 : 0; },
 
-  cz_web_report: function(frames, scene) {
+  cz_web_report: function(frames, scene, stepMs) {
     var hook = window.crayonzoo || (window.crayonzoo = {});
     hook.frames = frames;
+    hook.stepMs = stepMs;
     var name = UTF8ToString(scene);
     // Also on the page's root element, for tools that read the DOM only (a headless --dump-dom).
     if (name !== hook.scene || frames % 30 === 0) {
