@@ -2,7 +2,8 @@
 // protocol, waits for scenes, taps, takes screenshots, and reports the bytes fetched before the first frame.
 //   node --experimental-websocket web/look.mjs URL OUTDIR [--size WxH] [--dpr N] [--touch] STEP...
 // Steps: "scene:NAME" waits for a scene, "rest" for the second asset package, "wait:MS", "tap:X,Y" (fractions
-// of the page), "drag:X1,Y1,X2,Y2", "shot:NAME" (OUTDIR/NAME.png), "hide" / "show" (page visibility).
+// of the page), "drag:X1,Y1,X2,Y2", "shot:NAME" (OUTDIR/NAME.png), "hide" / "show" (page visibility),
+// "offline" (no network from here on), "reload", "eval:EXPR" (its value goes into the report).
 // Prints one JSON line at the end: timings, bytes and the page's own state.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
@@ -78,6 +79,7 @@ listeners.push((msg) => {
 await send('Network.enable');
 await send('Runtime.enable');
 await send('Page.enable');
+// Every byte counted comes over the wire: no HTTP cache (the service worker still answers once installed).
 await send('Network.setCacheDisabled', { cacheDisabled: true });
 await send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: dpr, mobile: touch });
 if (touch) await send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
@@ -141,6 +143,15 @@ try {
       const file = join(outDir, arg + '.png');
       writeFileSync(file, Buffer.from(shot.data, 'base64'));
       report.shots.push(file);
+    } else if (verb === 'offline') {
+      await send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1,
+                                                      uploadThroughput: -1 });
+    } else if (verb === 'reload') {
+      await send('Page.reload', { ignoreCache: false });
+      await sleep(300);
+    } else if (verb === 'eval') {
+      const r = await send('Runtime.evaluate', { expression: arg, returnByValue: true, awaitPromise: true });
+      (report.evals = report.evals || []).push({ [arg]: r.result.value ?? r.result.description });
     } else if (verb === 'hide' || verb === 'show') {
       await send('Emulation.setFocusEmulationEnabled', { enabled: verb === 'show' });
       await send('Page.setWebLifecycleState', { state: verb === 'hide' ? 'frozen' : 'active' });
