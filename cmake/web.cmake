@@ -49,3 +49,14 @@ function(cz_web_program)
     target_link_options(crayonzoo PRIVATE -O2)
   endif()
 endfunction()
+
+# The browser build's own checks, run under node: `ctest` in the web build folder (CZ_TESTS=ON).
+function(cz_web_tests)
+  add_executable(test_web_background "${CMAKE_SOURCE_DIR}/tests/web/background_fibers_test.cpp")
+  target_link_libraries(test_web_background PRIVATE cz_engine_runtime)
+  set_target_properties(test_web_background PROPERTIES SUFFIX ".js")
+  target_link_options(test_web_background PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=node)
+  find_program(CZ_NODE node REQUIRED)
+  # This emscripten's loader reads the .wasm through node's fetch only without it.
+  add_test(NAME web.background_fibers COMMAND "${CZ_NODE}" --no-experimental-fetch $<TARGET_FILE:test_web_background>)
+endfunction()
