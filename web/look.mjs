@@ -1,6 +1,6 @@
 // Looks at the browser build as a person would: opens the page in headless chromium over the DevTools
 // protocol, waits for scenes, taps, takes screenshots, and reports the bytes fetched before the first frame.
-//   node --experimental-websocket web/look.mjs URL OUTDIR [--size WxH] [--dpr N] [--touch] STEP...
+//   node --experimental-websocket web/look.mjs URL OUTDIR [--size WxH] [--dpr N] [--touch] [--gesture-audio] STEP...
 // Steps: "scene:NAME" waits for a scene, "rest" for the second asset package, "wait:MS", "tap:X,Y" (fractions
 // of the page), "drag:X1,Y1,X2,Y2", "shot:NAME" (OUTDIR/NAME.png), "hide" / "show" (page visibility),
 // "offline" (no network from here on), "reload", "eval:EXPR" (its value goes into the report).
@@ -13,20 +13,22 @@ import { join } from 'node:path';
 const args = process.argv.slice(2);
 const url = args.shift();
 const outDir = args.shift();
-let width = 1280, height = 720, dpr = 1, touch = false;
+let width = 1280, height = 720, dpr = 1, touch = false, gestureAudio = false;
 const steps = [];
 for (let i = 0; i < args.length; ++i) {
   if (args[i] === '--size') [width, height] = args[++i].split('x').map(Number);
   else if (args[i] === '--dpr') dpr = Number(args[++i]);
   else if (args[i] === '--touch') touch = true;
+  // As a real browser: audio only after the first tap or key.
+  else if (args[i] === '--gesture-audio') gestureAudio = true;
   else steps.push(args[i]);
 }
 
 const profile = mkdtempSync(join(tmpdir(), 'cz-look-'));
 const port = 9300 + Math.floor(Math.random() * 500);
 const browser = spawn('chromium', ['--headless=new', '--no-sandbox', '--disable-gpu', `--remote-debugging-port=${port}`,
-  `--user-data-dir=${profile}`, '--autoplay-policy=no-user-gesture-required', `--window-size=${width},${height}`,
-  'about:blank'], { stdio: 'ignore' });
+  `--user-data-dir=${profile}`, `--window-size=${width},${height}`, 'about:blank']
+  .concat(gestureAudio ? [] : ['--autoplay-policy=no-user-gesture-required']), { stdio: 'ignore' });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function target() {

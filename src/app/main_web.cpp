@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/options.hpp"
+#include "engine/audio/null_device.hpp"
 #include "engine/platform/game_loop.hpp"
 #include "engine/platform/web_audio_device.hpp"
 #include "engine/platform/web_frontend.hpp"
@@ -43,6 +44,9 @@ struct web_run {
   std::unique_ptr<game::running_game> game;
   std::unique_ptr<platform::web_frontend> fe;
   std::unique_ptr<platform::web_audio_device> speakers;
+  // While nothing plays the mix (before the first tap browsers hold audio back, or no Web Audio at all), it
+  // is consumed a frame at a time as headless runs do: sounds end on time instead of all starting at the tap.
+  std::unique_ptr<audio::null_device> unheard;
   std::unique_ptr<platform::game_loop> loop;
   double period = 1.0 / 60;
   double last_step = 0;
@@ -58,6 +62,7 @@ void frame(void* arg) {
   run.fe->set_input_open(cz_web_rest_loaded() != 0);
   const double began = emscripten_get_now();
   const bool go_on = run.loop->step_once();
+  if (!run.speakers || !run.speakers->playing()) run.unheard->frame(run.game->w.fps());
   const double took = emscripten_get_now() - began;
   run.step_ms = run.step_ms > 0 ? run.step_ms * 0.95 + took * 0.05 : took;
   cz_web_report(double(run.game->w.frame()), run.game->w.room().c_str(), run.step_ms);
@@ -104,6 +109,7 @@ int main(int argc, char** argv) {
   run->fe = std::make_unique<platform::web_frontend>();
   run->speakers = std::make_unique<platform::web_audio_device>(run->game->mixer);
   if (!run->speakers->open()) run->speakers.reset();
+  run->unheard = std::make_unique<audio::null_device>(run->game->mixer);
   run->loop = std::make_unique<platform::game_loop>(run->game->w, *run->fe, run->game->gfx, &run->game->rigs,
                                                     &run->game->mixer,
                                                     platform::loop_settings{opt.frames, opt.screenshot_dir, opt.every});

@@ -47,6 +47,11 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  cz_web_audio_playing__deps: ['$czAudio'],
+  cz_web_audio_playing: function() {
+    return czAudio.context && czAudio.context.state === 'running' ? 1 : 0;
+  },
+
   cz_web_audio_close__deps: ['$czAudio'],
   cz_web_audio_close: function() {
     if (!czAudio.context) return;

@@ -8,6 +8,7 @@
 extern "C" {
 int cz_web_audio_open(int rate, int block_frames);
 void cz_web_audio_close();
+int cz_web_audio_playing();
 }
 
 namespace engine::platform {
@@ -41,6 +42,8 @@ void web_audio_device::close() {
   open_ = false;
   pulling = nullptr;
 }
+
+bool web_audio_device::playing() const { return open_ && cz_web_audio_playing() != 0; }
 
 float* web_audio_device::pull(int frames) {
   if (frames <= 0) return block_.data();

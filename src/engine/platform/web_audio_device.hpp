@@ -25,6 +25,8 @@ class web_audio_device {
   bool open();
   void close();
   bool is_open() const { return open_; }
+  // True while the browser plays what the node pulls (not before the first gesture, not while hidden).
+  bool playing() const;
 
   // The node's pull: `frames` interleaved stereo frames rendered by the mixer.
   float* pull(int frames);
