@@ -31,6 +31,7 @@ class obj_scroll_width : public mtObj {
   std::vector<engine::handle<obj_btn_brivolo>> carried;
 
   void on_create() override;
+  void on_destroy() override;
   void on_step() override;
   void on_draw() override;
   void on_press() override;
