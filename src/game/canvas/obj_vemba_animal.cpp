@@ -1,6 +1,7 @@
 #include "game/canvas/obj_vemba_animal.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/gfx/renderer.hpp"
 #include "engine/rig/rig.hpp"

@@ -7,6 +7,8 @@
 // canvas_dots.cpp (get_trackdots, the dots image, the silhouette).
 // Canvas coordinates are pixels of the part image as the atlas stores it; a part stored turned (part_angle 270)
 // is painted in that orientation and drawn turned back on screen.
+// Its state is its own: the stage controller, the prompt hand and the tests ask through the methods below, and
+// the tools push what they hold into it (tools_set_state) instead of being read back.
 #pragma once
 
 #include <map>
@@ -124,7 +126,10 @@ class obj_vemba_animal : public mtObj, public hook_target, public tools_canvas_p
   const std::vector<std::string>& part_slots() const { return part_arr_slots; }
   // 270 for a part the atlas stores turned, else 0.
   double stored_turn() const { return part_angle; }
-  part_record part() const { return {part_bone, part_x, part_y, part_rotation, part_angle, part_arr_slots, part_arr_attchs}; }
+  // The part in hand as the controller handed it over (a copy).
+  part_record part() const {
+    return {part_bone, part_x, part_y, part_rotation, part_angle, part_arr_slots, part_arr_attchs};
+  }
   int part_width() const { return ws; }
   int part_height() const { return hs; }
   double zoom() const { return scale_end; }

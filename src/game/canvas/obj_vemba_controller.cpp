@@ -1,5 +1,7 @@
 #include "game/canvas/obj_vemba_controller.hpp"
 
+#include <utility>
+
 #include "engine/gfx/renderer.hpp"
 #include "engine/rig/rig.hpp"
 #include "engine/runtime/log.hpp"
@@ -150,8 +152,9 @@ void obj_vemba_controller::show_current_part() {
   spr_vemba_part = {};
   const double zoom =
       cur_part < static_cast<int>(arr_parts_zoom.size()) ? arr_parts_zoom[static_cast<size_t>(cur_part)] : 1;
-  c->show_part(cur_part, {rec->bone, rec->x, rec->y, rec->rotation, part_angle, part, get_parts_attachments(part, ls_slot_data)},
-               image, zoom, scale_final);
+  part_record handed{rec->bone, rec->x, rec->y, rec->rotation, part_angle, part,
+                     get_parts_attachments(part, ls_slot_data)};
+  c->show_part(cur_part, std::move(handed), image, zoom, scale_final);
 }
 
 void obj_vemba_controller::finish_coloring() {

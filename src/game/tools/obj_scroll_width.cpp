@@ -74,9 +74,13 @@ void obj_scroll_width::on_step() {
     G(wd).scroll_width = x;
   }
   const double pos = length_of_scroll != 0 ? (x - limit_left_x) / length_of_scroll : 0;
+  const double before = current_scroll;
   current_scroll = width_curve.evaluate(2, pos);
-  // Every frame, so the canvas has the width this frame's stroke paints with.
-  push_tool_state(wd);
+  // A new width reaches the canvas in the step it is set, before this frame's stroke.
+  if (current_scroll != before || !pushed_) {
+    pushed_ = true;
+    push_tool_state(wd);
+  }
   if (indicator) indicator->depth = depth;
 
   if (!is_animation_fall) return;

@@ -39,6 +39,9 @@ class obj_scroll_width : public mtObj {
   void on_release_anywhere() override { is_press = false; }
 
   double knob_w() const;
+
+ private:
+  bool pushed_ = false;  // the width has reached the canvas once
 };
 
 class ob_indicate_width : public engine::entity {
