@@ -27,6 +27,20 @@ const server = http.createServer((req, res) => {
     });
     return;
   }
+  // A picture a page drew, as a data URL: POST /shot/NAME.png, kept as shots/NAME.png.
+  if (req.method === 'POST' && url.pathname.startsWith('/shot/')) {
+    const name = url.pathname.slice('/shot/'.length).replace(/[^A-Za-z0-9_.-]/g, '_');
+    const parts = [];
+    req.on('data', (d) => parts.push(d));
+    req.on('end', () => {
+      const text = Buffer.concat(parts).toString();
+      fs.mkdirSync(path.join(root, 'shots'), {recursive: true});
+      fs.writeFileSync(path.join(root, 'shots', name), Buffer.from(text.slice(text.indexOf(',') + 1), 'base64'));
+      res.writeHead(204);
+      res.end();
+    });
+    return;
+  }
   if (url.pathname.startsWith('/slow/')) {
     res.writeHead(200, {'Content-Type': 'application/octet-stream'});
     const timer = setInterval(() => res.write('x'), 1000);
