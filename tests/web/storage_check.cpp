@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* DATA = "/home/web_user/.local/share/crayonzoo";
+const char* DATA = "/data";
 
 bool no_temporaries(const fs::path& dir) {
   std::error_code ec;
