@@ -1,4 +1,4 @@
-// Look-ups over the catalogue's tables (catalogue_tables.cpp).
+// Look-ups over the catalogue's tables (animal_tables.cpp).
 #include "game/canvas/catalogue.hpp"
 
 namespace game {
