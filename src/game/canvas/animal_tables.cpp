@@ -231,6 +231,12 @@ const std::vector<catalogue_animal>& catalogue_animals() {
   return animals;
 }
 
+const catalogue_animal* find_catalogue_animal(const std::string& name) {
+  for (const auto& a : catalogue_animals())
+    if (a.name == name) return &a;
+  return nullptr;
+}
+
 const std::vector<menu_table_entry>& menu_table_data() {
   // Menu x, menu y (scene coordinates of the preview), preview scale x, scale y, animal; in menu order.
   static const std::vector<menu_table_entry> table = {

@@ -3,7 +3,7 @@
 // stage/animation_tables.hpp) and the asset generator's rigs (tools/assetgen/animals) read these same rows, so a
 // slot or an animation the game names is the one the generated rig carries.
 // Plain data over the standard library only: the generator compiles animal_tables.cpp into itself without the
-// game library. Not here: any look-up or rule over the rows (catalogue.cpp, animation_tables.cpp).
+// game library. Not here: the look-ups and rules over the rows (catalogue.cpp, animation_tables.cpp).
 #pragma once
 
 #include <string>
@@ -34,5 +34,7 @@ struct menu_table_entry {
 const std::vector<catalogue_animal>& catalogue_animals();
 // The sixteen offered animals in menu order, with their menu places and preview scales.
 const std::vector<menu_table_entry>& menu_table_data();
+// The row of an animal, or nullptr for a name outside the catalogue.
+const catalogue_animal* find_catalogue_animal(const std::string& name);
 
 }  // namespace game

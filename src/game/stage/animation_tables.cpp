@@ -6,23 +6,13 @@
 
 namespace game {
 
-namespace {
-
-const catalogue_animal* find_animal(const std::string& name) {
-  for (const auto& a : catalogue_animals())
-    if (a.name == name) return &a;
-  return nullptr;
-}
-
-}  // namespace
-
 std::optional<std::vector<std::string>> get_animation_list(const std::string& animal) {
-  if (const auto* a = find_animal(animal)) return a->progress;
+  if (const auto* a = find_catalogue_animal(animal)) return a->progress;
   return std::nullopt;
 }
 
 std::optional<std::vector<std::string>> get_animal_dance(const std::string& animal) {
-  if (const auto* a = find_animal(animal)) return a->dance;
+  if (const auto* a = find_catalogue_animal(animal)) return a->dance;
   return std::nullopt;
 }
 

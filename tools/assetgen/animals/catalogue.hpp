@@ -25,9 +25,8 @@ inline double menu_scale(const catalogue_entry& a) {
 
 // Entries 0..4: idle loop, the three dances, the walk.
 inline std::vector<std::string> dance_list(const std::string& animal) {
-  for (const auto& a : catalogue())
-    if (a.name == animal) return a.dance;
-  return {};
+  const catalogue_entry* a = game::find_catalogue_animal(animal);
+  return a ? a->dance : std::vector<std::string>{};
 }
 
 // Every animation the game names for the animal, in a fixed order, without repeats: the dances, the progress
