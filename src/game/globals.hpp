@@ -14,6 +14,7 @@
 
 #include "engine/runtime/world.hpp"
 #include "engine/storage/store.hpp"
+#include "game/canvas/animal_tables.hpp"
 
 namespace engine {
 class rig;
@@ -34,12 +35,6 @@ struct sprite_ref {
   int rig = -1;
   bool none() const { return image < 0 && rig < 0; }
   bool operator==(const sprite_ref&) const = default;
-};
-
-// One entry of the menu table: where the animal's preview stands in the menu, its preview scales, its name.
-struct menu_table_entry {
-  double x = 0, y = 0, xscale = 1, yscale = 1;
-  std::string name;
 };
 
 struct game_globals {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/build_settings.hpp"
 #include "game/game.hpp"
 
 namespace game {
@@ -12,6 +13,10 @@ engine::services::settings services_of(const running_game_settings& s, engine::w
   engine::services::settings out = s.services;
   out.fps = s.fps;
   out.clock = [&w] { return w.now(); };
+  // The engine keeps no product data: the store page's package and the web store come from our build settings
+  // (a test may give others).
+  if (out.package_name.empty()) out.package_name = build_settings::ANDROID_PACKAGE_NAME;
+  if (out.market_web_base.empty()) out.market_web_base = build_settings::MARKET_WEB_BASE;
   return out;
 }
 

@@ -28,7 +28,8 @@ struct running_game_settings {
   double now = 0;                // the world's clock at start, seconds since the epoch (UTC)
   unsigned long long seed = 1;   // the world's random numbers
   // The services' settings. Their clock is always the world's, so analytics lines carry the time the game
-  // runs at (a headless run's virtual clock included); fps is taken from above.
+  // runs at (a headless run's virtual clock included); fps is taken from above. The package name and the web
+  // store of "market:" addresses are our build settings unless given here.
   engine::services::settings services;
   bool install = true;           // false: the engine objects only; the caller sets up the game's state
 };

@@ -27,6 +27,7 @@
 #include "engine/storage/ini.hpp"
 #include "engine/storage/storage.hpp"
 #include "engine/storage/store.hpp"
+#include "game/build_settings.hpp"
 #include "game/shell/stores.hpp"
 #include "support/game_harness.hpp"
 
@@ -59,7 +60,7 @@ std::string read_all(const fs::path& p) {
 // is added only when it is due.
 fs::path script_for(const fs::path& data, const fs::path& dir) {
   const engine::storage store("/nonexistent-assets", data);
-  const auto setting = engine::kv_load(store, game::SETTING_FILE);
+  const auto setting = engine::kv_load(store, game::SETTING_FILE, game::build_settings::STORE_KEY);
   const double run = setting ? engine::kv_number(*setting, "run", 0) + 1 : 1;
   const bool rated = setting && engine::kv_number(*setting, "rate", 0) != 0;
   std::error_code ec;
@@ -151,7 +152,8 @@ struct data_check {
     }
     for (const char* s : STORES) {
       if (now.count(s)) {
-        EXPECT_TRUE(engine::kv_load(store, s)) << "round " << round << ": store " << s << " is torn";
+        EXPECT_TRUE(engine::kv_load(store, s, game::build_settings::STORE_KEY))
+            << "round " << round << ": store " << s << " is torn";
       }
     }
     if (now.count(PLACEMENT)) {

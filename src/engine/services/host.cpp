@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "engine/runtime/log.hpp"
-#include "engine/services/build_settings.hpp"
 #include "engine/storage/storage.hpp"
 
 namespace engine::services {
@@ -160,13 +159,13 @@ std::optional<int> host::stored_age() const {
 
 void host::open_url(std::string_view address) {
   if (!is_openable_address(address)) {
-    open_address(*opener_, address);  // refuses and logs
+    open_address(*opener_, address, settings_.market_web_base);  // refuses and logs
     return;
   }
   auto done = std::make_shared<std::atomic<bool>>(false);
   // The opener waits for xdg-open (and may try the web form after it), so it runs beside the frame loop.
-  background_task t([opener = opener_, address = std::string(address), done] {
-    open_address(*opener, address);
+  background_task t([opener = opener_, address = std::string(address), web = settings_.market_web_base, done] {
+    open_address(*opener, address, web);
     done->store(true);
   });
   openers_.push_back({std::move(t), std::move(done)});
@@ -191,7 +190,7 @@ bool host::network_online() {
 
 void host::app_resumed() { queue_.push(service_record("afterResume")); }
 
-std::string_view host::package_name() const { return build_settings::ANDROID_PACKAGE_NAME; }
+std::string_view host::package_name() const { return settings_.package_name; }
 
 void host::push_toast(std::string_view text) {
   log_info(str("toast: ", text));

@@ -87,7 +87,7 @@ class host {
   // Facts of the system.
   // The front end calls this when the game comes back to the foreground: posts {"id":"afterResume"}.
   void app_resumed();
-  // The app's own package name, for the store page "market://details?id=" + name.
+  // The app's own package name (settings::package_name), for the store page "market://details?id=" + name.
   std::string_view package_name() const;
   system_kind os_kind() const { return kind_; }
   const char* os_kind_name() const { return system_kind_name(kind_); }

@@ -3,7 +3,6 @@
 #include "engine/services/url_opener.hpp"
 
 #include "engine/runtime/log.hpp"
-#include "engine/services/build_settings.hpp"
 
 namespace engine::services {
 
@@ -18,14 +17,14 @@ bool is_openable_address(std::string_view a) {
   return false;
 }
 
-std::optional<std::string> market_web_form(std::string_view a) {
+std::optional<std::string> market_web_form(std::string_view a, std::string_view web_base) {
   constexpr std::string_view scheme = "market://";
-  if (a.rfind(scheme, 0) != 0) return std::nullopt;
+  if (a.rfind(scheme, 0) != 0 || web_base.empty()) return std::nullopt;
   // "market://details?id=x" and "market://dev?id=y" keep their path and query under the web store.
-  return std::string(build_settings::MARKET_WEB_BASE) + std::string(a.substr(scheme.size()));
+  return std::string(web_base) + std::string(a.substr(scheme.size()));
 }
 
-bool open_address(url_opener& opener, std::string_view address) {
+bool open_address(url_opener& opener, std::string_view address, std::string_view market_web_base) {
   if (!is_openable_address(address)) {
     log_warn(str("open address refused (not an http(s), mailto, market or itms-apps address): ",
                  std::string(address).substr(0, 200)));
@@ -34,7 +33,7 @@ bool open_address(url_opener& opener, std::string_view address) {
   log_info(str("open address: ", address));
   const int status = opener.run({"xdg-open", std::string(address)});
   if (status == 0) return true;
-  if (const auto web = market_web_form(address)) {
+  if (const auto web = market_web_form(address, market_web_base)) {
     log_info(str("open address: no handler for market:, opening the web form ", *web));
     if (opener.run({"xdg-open", *web}) == 0) return true;
   }

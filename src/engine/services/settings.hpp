@@ -27,6 +27,12 @@ struct settings {
   std::string lang;
   // --age-gate: the consent SDK asks for the age gate after its start, until it has been told an age.
   bool age_gate = false;
+  // The app's own package name, for its store page "market://details?id=" + name. A build setting of the game,
+  // handed in by whoever builds the host (the engine keeps no product data).
+  std::string package_name;
+  // What a "market:" address becomes when nothing on the system opens that scheme: this base followed by the
+  // address's path and query. "" = no web form, the address fails as it is.
+  std::string market_web_base;
   // Frame rate of the loop that calls host::step(), for the frame counts below.
   double fps = 60;
 

@@ -1,7 +1,8 @@
 // Opening an address in the system's browser or store app.
 // Owns: which addresses may be opened, the argument vector of the system opener (xdg-open, started with
 // posix_spawn: no shell ever sees the address), and the web form of a "market:" address for systems
-// without a store app. Not here: which page the game opens (build_settings.hpp holds the addresses).
+// without a store app. Not here: which page the game opens, or which web store a "market:" address falls back
+// to (the game's build settings hold the addresses and hand the web base in).
 #pragma once
 
 #include <optional>
@@ -37,12 +38,12 @@ class logging_opener final : public url_opener {
 // ASCII only, no spaces, at most 2048 characters, never starting with '-' (it could read as an option).
 bool is_openable_address(std::string_view address);
 
-// "market://details?id=x" -> "https://play.google.com/store/apps/details?id=x"; nullopt for other schemes.
-std::optional<std::string> market_web_form(std::string_view address);
+// "market://details?id=x" -> web_base + "details?id=x"; nullopt for other schemes or an empty base.
+std::optional<std::string> market_web_form(std::string_view address, std::string_view web_base);
 
 // Logs the address, then runs {"xdg-open", address} through the opener; a "market:" address that the
-// system cannot open (non-zero status) is opened again in its web form. Returns true when one opened.
-// Blocking: call it from a worker thread.
-bool open_address(url_opener& opener, std::string_view address);
+// system cannot open (non-zero status) is opened again in its web form under market_web_base (when one is
+// given). Returns true when one opened. Blocking: call it from a worker thread.
+bool open_address(url_opener& opener, std::string_view address, std::string_view market_web_base = {});
 
 }  // namespace engine::services

@@ -4,7 +4,8 @@
 //            u32 key length, key bytes, u8 kind (kv_kind), value
 //            number and date-time: the IEEE 754 binary64 bit pattern as u64; text: u32 length, bytes;
 //            boolean: u8 0 or 1
-//   32 bytes HMAC-SHA-256 over everything before it, keyed with STORE_KEY.
+//   32 bytes HMAC-SHA-256 over everything before it, keyed with the store key the caller gives
+// (a build setting of the game, so builds that must not read each other's stores can differ).
 // The encoding is canonical (sorted keys, no slack), so a file that decodes is exactly what kv_encode writes.
 #include "engine/storage/store.hpp"
 
@@ -15,11 +16,6 @@
 #include "engine/storage/sha256.hpp"
 #include "engine/storage/storage.hpp"
 
-// A build setting: builds that must not read each other's stores give each its own key.
-#ifndef CZ_STORE_KEY
-#define CZ_STORE_KEY "crayonzoo/protected-store/1"
-#endif
-
 namespace engine {
 
 namespace {
@@ -28,7 +24,6 @@ constexpr std::string_view MAGIC = "CZKV";
 constexpr uint16_t VERSION = 1;
 constexpr size_t HEADER_BYTES = 12;
 constexpr size_t MAC_BYTES = 32;
-constexpr std::string_view STORE_KEY = CZ_STORE_KEY;
 // The smallest entry: empty key, kind, one byte of boolean. Bounds the count before anything is allocated.
 constexpr size_t MIN_ENTRY_BYTES = 4 + 1 + 1;
 
@@ -149,7 +144,7 @@ std::optional<kv_map> decode_entries(std::string_view entries, const char*& why)
   return m;
 }
 
-std::optional<kv_map> decode_file(std::string_view file, const char*& why) {
+std::optional<kv_map> decode_file(std::string_view file, std::string_view store_key, const char*& why) {
   if (file.size() > KV_MAX_FILE_BYTES) return why = "file too large", std::nullopt;
   if (file.size() < HEADER_BYTES + 4 + MAC_BYTES) return why = "file too short", std::nullopt;
   reader r(file);
@@ -164,7 +159,7 @@ std::optional<kv_map> decode_file(std::string_view file, const char*& why) {
   if (version != VERSION || reserved != 0) return why = "unknown store version", std::nullopt;
   if (length != file.size() - HEADER_BYTES - MAC_BYTES) return why = "length does not match the file", std::nullopt;
   const std::string_view body = file.substr(0, HEADER_BYTES + length);
-  const sha256::digest want = hmac_sha256(STORE_KEY, body);
+  const sha256::digest want = hmac_sha256(store_key, body);
   // Compared in full whatever the first difference, as an integrity check should be.
   uint8_t diff = 0;
   for (size_t i = 0; i < MAC_BYTES; ++i) diff |= want[i] ^ static_cast<uint8_t>(file[HEADER_BYTES + length + i]);
@@ -226,7 +221,7 @@ std::optional<kv_map> kv_decode_entries(std::string_view entries) {
   return decode_entries(entries, why);
 }
 
-std::optional<std::string> kv_encode(const kv_map& m) {
+std::optional<std::string> kv_encode(const kv_map& m, std::string_view store_key) {
   if (m.size() > KV_MAX_ENTRIES) return std::nullopt;
   // The exact size, known before anything large is built.
   size_t size = HEADER_BYTES + 4 + MAC_BYTES;
@@ -238,17 +233,17 @@ std::optional<std::string> kv_encode(const kv_map& m) {
   put_u16(out, 0);
   put_u32(out, static_cast<uint32_t>(entries.size()));
   out += entries;
-  const sha256::digest mac = hmac_sha256(STORE_KEY, out);
+  const sha256::digest mac = hmac_sha256(store_key, out);
   out.append(reinterpret_cast<const char*>(mac.data()), mac.size());
   return out;
 }
 
-std::optional<kv_map> kv_decode(std::string_view file) {
+std::optional<kv_map> kv_decode(std::string_view file, std::string_view store_key) {
   const char* why = nullptr;
-  return decode_file(file, why);
+  return decode_file(file, store_key, why);
 }
 
-std::optional<kv_map> kv_load(const storage& s, std::string_view rel) {
+std::optional<kv_map> kv_load(const storage& s, std::string_view rel, std::string_view store_key) {
   if (!s.exists(rel)) return std::nullopt;
   const auto bytes = s.read_file(rel, KV_MAX_FILE_BYTES);
   if (!bytes) {
@@ -256,12 +251,12 @@ std::optional<kv_map> kv_load(const storage& s, std::string_view rel) {
     return std::nullopt;
   }
   const char* why = nullptr;
-  auto m = decode_file(*bytes, why);
+  auto m = decode_file(*bytes, store_key, why);
   if (!m) log_warn(str("store \"", rel, "\": ", why, "; treated as missing"));
   return m;
 }
 
-kv_read_result kv_read(const storage& s, std::string_view rel) {
+kv_read_result kv_read(const storage& s, std::string_view rel, std::string_view store_key) {
   kv_read_result r;
   read_outcome file = s.read_file_checked(rel, KV_MAX_FILE_BYTES);
   if (file.what == read_outcome::state::missing) return r;
@@ -271,7 +266,7 @@ kv_read_result kv_read(const storage& s, std::string_view rel) {
     return r;
   }
   const char* why = nullptr;
-  r.map = decode_file(file.bytes, why);
+  r.map = decode_file(file.bytes, store_key, why);
   if (r.map) {
     r.what = kv_read_result::state::loaded;
   } else {
@@ -281,8 +276,8 @@ kv_read_result kv_read(const storage& s, std::string_view rel) {
   return r;
 }
 
-bool kv_save(storage& s, std::string_view rel, const kv_map& m) {
-  const auto bytes = kv_encode(m);
+bool kv_save(storage& s, std::string_view rel, const kv_map& m, std::string_view store_key) {
+  const auto bytes = kv_encode(m, store_key);
   if (!bytes) {
     log_error(str("store \"", rel, "\": not saved, the map exceeds ", KV_MAX_ENTRIES, " entries or ",
                   KV_MAX_FILE_BYTES, " bytes"));

@@ -75,10 +75,11 @@ kv_datetime kv_time(const kv_map& m, std::string_view key, kv_datetime fallback)
 inline constexpr size_t KV_MAX_FILE_BYTES = size_t{1} << 20;
 inline constexpr size_t KV_MAX_ENTRIES = 1u << 16;
 
-// The whole file: header, entries, and an HMAC-SHA-256 of both under the build's store key.
-// kv_encode returns nullopt for a map that would exceed the bounds (it could never be read back).
-std::optional<std::string> kv_encode(const kv_map& m);
-std::optional<kv_map> kv_decode(std::string_view file);
+// The whole file: header, entries, and an HMAC-SHA-256 of both under `store_key`, the key the game builds with
+// (the engine keeps none). kv_encode returns nullopt for a map that would exceed the bounds (it could never be
+// read back); kv_decode, for a file written under another key.
+std::optional<std::string> kv_encode(const kv_map& m, std::string_view store_key);
+std::optional<kv_map> kv_decode(std::string_view file, std::string_view store_key);
 
 // The entries alone, without header or check; kv_decode uses it after the check passed. Public so that the
 // fuzzer can reach the entry parser, which random bytes could never reach through the check.
@@ -87,7 +88,7 @@ std::optional<kv_map> kv_decode_entries(std::string_view entries);
 
 // Through storage: read like any file (writable storage first, then the asset tree), written atomically to
 // writable storage. kv_load gives nullopt for a file that is missing or unusable, with a log line for the latter.
-std::optional<kv_map> kv_load(const storage& s, std::string_view rel);
+std::optional<kv_map> kv_load(const storage& s, std::string_view rel, std::string_view store_key);
 
 // The same, telling apart why there is no map: a file that is not there, one that is there but fails its
 // check or decoding (damaged: keep it aside before writing defaults), and one that could not be read at all
@@ -98,7 +99,7 @@ struct kv_read_result {
   std::optional<kv_map> map;  // when loaded
   std::string why;
 };
-kv_read_result kv_read(const storage& s, std::string_view rel);
-bool kv_save(storage& s, std::string_view rel, const kv_map& m);
+kv_read_result kv_read(const storage& s, std::string_view rel, std::string_view store_key);
+bool kv_save(storage& s, std::string_view rel, const kv_map& m, std::string_view store_key);
 
 }  // namespace engine

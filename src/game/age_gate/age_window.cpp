@@ -4,12 +4,12 @@
 
 #include "engine/audio/mixer.hpp"
 #include "engine/gfx/renderer.hpp"
-#include "engine/services/build_settings.hpp"
 #include "engine/services/host.hpp"
 #include "game/age_gate/age_gate_draw.hpp"
 #include "game/age_gate/age_gate_entities.hpp"
 #include "game/age_gate/age_gate_texts.hpp"
 #include "game/age_gate/year_list.hpp"
+#include "game/build_settings.hpp"
 #include "game/globals.hpp"
 #include "game/locale/text_image.hpp"
 #include "game/shell/analytics.hpp"
@@ -153,7 +153,7 @@ void obj_age_input_confirm::on_draw() {
 
 void obj_age_input_link::on_create() {
   mtObj::on_create();
-  namespace bs = engine::services::build_settings;
+  namespace bs = build_settings;
   link = std::string(G(*this).os_type == "ios" ? bs::PRIVACY_POLICY_URL_IOS : bs::PRIVACY_POLICY_URL);
   color = (110u << 16) | (199u << 8) | 255u;
   image_blend = color;

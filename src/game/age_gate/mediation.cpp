@@ -1,10 +1,10 @@
 // The consent service's side of the game: starting the SDK, and the controller that answers its messages.
 #include "engine/runtime/log.hpp"
-#include "engine/services/build_settings.hpp"
 #include "engine/services/host.hpp"
 #include "engine/storage/ini.hpp"
 #include "engine/storage/storage.hpp"
 #include "game/age_gate/age_gate_entities.hpp"
+#include "game/build_settings.hpp"
 #include "game/globals.hpp"
 #include "game/shell/analytics.hpp"
 
@@ -44,8 +44,8 @@ void mediation::on_create() {
   persistent = true;
   visible = false;
   if (auto* s = w().ctx().services)
-    s->IronSource_Init(G(*this).os_type == "ios" ? engine::services::build_settings::IRONSOURCE_APP_KEY_IOS
-                                                 : engine::services::build_settings::IRONSOURCE_APP_KEY_ANDROID,
+    s->IronSource_Init(G(*this).os_type == "ios" ? build_settings::IRONSOURCE_APP_KEY_IOS
+                                                 : build_settings::IRONSOURCE_APP_KEY_ANDROID,
                        0);
 }
 

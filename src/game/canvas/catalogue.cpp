@@ -1,24 +1,15 @@
-// Look-ups over the catalogue's tables (catalogue_tables.cpp).
+// Look-ups over the catalogue's tables (animal_tables.cpp).
 #include "game/canvas/catalogue.hpp"
 
 namespace game {
-namespace {
-
-const catalogue_animal* find_animal(const std::string& name) {
-  for (const auto& a : catalogue_animals())
-    if (a.name == name) return &a;
-  return nullptr;
-}
-
-}  // namespace
 
 std::optional<parts_list> get_parts_list(const std::string& animal) {
-  if (const auto* a = find_animal(animal)) return a->parts;
+  if (const auto* a = find_catalogue_animal(animal)) return a->parts;
   return std::nullopt;
 }
 
 std::optional<std::vector<double>> get_animal_zoom(const std::string& animal) {
-  if (const auto* a = find_animal(animal)) return a->zoom;
+  if (const auto* a = find_catalogue_animal(animal)) return a->zoom;
   return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 // The animal catalogue: which animals the menu offers and where, the parts each animal is coloured in (each an
 // ordered list of rig slot names, the first naming the part), and the stage's zoom for every part.
 // Owns: the look-ups over the tables and the menu table's set-up. The tables themselves are plain data in
-// catalogue_tables.cpp. Not here: the slot table read from a rig (rig_data.hpp).
+// animal_tables.cpp, which the asset generator reads too. Not here: the slot table read from a rig (rig_data.hpp).
 #pragma once
 
 #include <optional>
@@ -9,25 +9,11 @@
 #include <vector>
 
 #include "engine/runtime/world.hpp"
+#include "game/canvas/animal_tables.hpp"
 #include "game/canvas/rig_data.hpp"
 #include "game/globals.hpp"
 
 namespace game {
-
-// One part: its slot names; entry 0 is the slot that is painted and names the part everywhere else.
-using part_slots = std::vector<std::string>;
-using parts_list = std::vector<part_slots>;
-
-struct catalogue_animal {
-  std::string name;
-  parts_list parts;
-  std::vector<double> zoom;  // one per part, in part order
-};
-
-// Every animal the game has data for, "hippo" included (it is never offered).
-const std::vector<catalogue_animal>& catalogue_animals();
-// The sixteen offered animals in menu order, with their menu places and preview scales.
-const std::vector<menu_table_entry>& menu_table_data();
 
 // The animal's parts, or no value for a name outside the catalogue.
 std::optional<parts_list> get_parts_list(const std::string& animal);

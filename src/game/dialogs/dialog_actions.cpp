@@ -1,8 +1,8 @@
 #include "game/dialogs/dialog_actions.hpp"
 
 #include "engine/runtime/log.hpp"
-#include "engine/services/build_settings.hpp"
 #include "engine/services/host.hpp"
+#include "game/build_settings.hpp"
 #include "game/dialogs/obj_dlg.hpp"
 #include "game/globals.hpp"
 #include "game/locale/lang_scene.hpp"
@@ -11,7 +11,7 @@
 
 namespace game {
 
-namespace bs = engine::services::build_settings;
+namespace bs = build_settings;
 
 std::string store_page_address(const engine::world& w) {
   if (G(w).os_type == "ios") return std::string(bs::STORE_PAGE_URL_IOS);

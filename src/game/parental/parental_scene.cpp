@@ -2,9 +2,9 @@
 
 #include "engine/gfx/renderer.hpp"
 #include "engine/runtime/log.hpp"
-#include "engine/services/build_settings.hpp"
 #include "engine/services/host.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/build_settings.hpp"
 #include "game/dialogs/dialog_actions.hpp"
 #include "game/dialogs/open_dialog.hpp"
 #include "game/globals.hpp"
@@ -19,7 +19,7 @@
 namespace game {
 namespace {
 
-namespace bs = engine::services::build_settings;
+namespace bs = build_settings;
 
 constexpr const char* SCENE = "rm_parental";
 // The links' text: size 18 in the link style, fitted into 250 x 40.

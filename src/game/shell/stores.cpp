@@ -4,6 +4,7 @@
 
 #include "engine/runtime/log.hpp"
 #include "engine/storage/storage.hpp"
+#include "game/build_settings.hpp"
 #include "game/globals.hpp"
 
 namespace game {
@@ -42,7 +43,7 @@ engine::kv_map load_or(engine::world& w, std::string_view file, engine::kv_map d
   using state = engine::kv_read_result::state;
   engine::storage* store = w.ctx().store;
   engine::kv_read_result r;
-  if (store) r = engine::kv_read(*store, file);
+  if (store) r = engine::kv_read(*store, file, build_settings::STORE_KEY);
   if (loaded) *loaded = r.what == state::loaded;
   if (r.what == state::loaded) return std::move(*r.map);
   if (r.what == state::damaged) {
@@ -82,7 +83,7 @@ bool save_store(engine::world& w, std::string_view file) {
   if (!w.ctx().store) return false;
   if (std::find(g.stores_left_alone.begin(), g.stores_left_alone.end(), file) != g.stores_left_alone.end())
     return false;
-  const bool ok = engine::kv_save(*w.ctx().store, file, *m);
+  const bool ok = engine::kv_save(*w.ctx().store, file, *m, build_settings::STORE_KEY);
   if (!ok) engine::log_warn(engine::str("stores: could not save ", file, "; the previous file stays"));
   return ok;
 }

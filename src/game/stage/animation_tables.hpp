@@ -1,6 +1,7 @@
 // The animal's animation names: the progress animation after each finished part, and the finished animal's
-// idle loop and dances. Plain data (animation_tables.cpp), one row per animal, checked against the design's
-// tables line by line. Also the one rule that turns an animation into its sound file's name.
+// idle loop and dances. The names are plain data in the animal tables (canvas/animal_tables.cpp), one row per
+// animal, checked against the design's tables line by line. Also the one rule that turns an animation into its
+// sound file's name.
 #pragma once
 
 #include <optional>

@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "engine/runtime/log.hpp"
-#include "engine/services/build_settings.hpp"
 #include "engine/storage/storage.hpp"
 #include "support/full_disk.hpp"
 #include "test_support.hpp"
@@ -17,6 +16,10 @@ namespace fs = std::filesystem;
 using engine::services::host;
 using engine::services::settings;
 using namespace cz_test;
+
+// The engine keeps no product data; the host is handed these as the game hands it its own.
+constexpr const char* APP_KEY = "0a1b2c3d4";
+constexpr const char* WEB_STORE = "https://store.test/apps/";
 
 // Records every argument vector; answers with the status given for an address's scheme.
 class fake_opener : public engine::services::url_opener {
@@ -54,6 +57,8 @@ class Host : public ::testing::Test {
     base.opener = opener;
     base.clock = [] { return 1766448000.0; };
     base.getenv = [](const char*) { return std::nullopt; };
+    base.package_name = "test.package";
+    base.market_web_base = WEB_STORE;
   }
   void TearDown() override {
     engine::log_remove_sink(sink);
@@ -104,7 +109,7 @@ TEST_F(Host, ConsentMessagesAndTheAge) {
     s.age_gate = age_gate;
     auto h = make(s);
     queue.take_all();
-    const std::string key(engine::services::build_settings::IRONSOURCE_APP_KEY_ANDROID);
+    const std::string key(APP_KEY);
     h->IronSource_Init(key, 0);
     h->IronSource_Init(key, 0);  // a second start sends nothing more
     std::vector<std::string> actions;
@@ -136,7 +141,7 @@ TEST_F(Host, ConsentMessagesAndTheAge) {
   asking.age_gate = true;
   auto next_run = make(asking);
   queue.take_all();
-  next_run->IronSource_Init(std::string(engine::services::build_settings::IRONSOURCE_APP_KEY_ANDROID), 0);
+  next_run->IronSource_Init(APP_KEY, 0);
   std::vector<std::string> actions;
   for (const auto& r : queue.take_all()) actions.push_back(r.get_string("action"));
   EXPECT_EQ(actions, (std::vector<std::string>{"consent_get"}));
@@ -237,9 +242,9 @@ TEST_F(Host, AnalyticsOnAFullDiskKeepsWholeLines) {
 TEST_F(Host, OpenerArgumentVectors) {
   auto h = make(base);
   opener->market_status = 3;  // no handler for market:
-  h->open_url(engine::services::build_settings::PRIVACY_POLICY_URL);
+  h->open_url("https://maker.test/privacy");
   h->wait_idle();
-  h->open_url("market://details?id=example.crayonzoo");
+  h->open_url(std::string("market://details?id=") + std::string(h->package_name()));
   h->wait_idle();
   // Refused: never reaches the opener.
   for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "-x https://a", "https://a b", "https://a\n",
@@ -248,9 +253,9 @@ TEST_F(Host, OpenerArgumentVectors) {
   }
   h->wait_idle();
   const std::vector<std::vector<std::string>> expected = {
-      {"xdg-open", "https://crayonzoo.example/privacy"},
-      {"xdg-open", "market://details?id=example.crayonzoo"},
-      {"xdg-open", "https://play.google.com/store/apps/details?id=example.crayonzoo"},
+      {"xdg-open", "https://maker.test/privacy"},
+      {"xdg-open", "market://details?id=test.package"},
+      {"xdg-open", "https://store.test/apps/details?id=test.package"},
   };
   EXPECT_EQ(opener->taken(), expected);
   // Every address opened is in the log.
@@ -264,9 +269,19 @@ TEST_F(Host, OpenerArgumentVectors) {
 
 TEST_F(Host, MarketWithAHandlerOpensOnce) {
   auto h = make(base);
-  h->open_url("market://details?id=example.crayonzoo");
+  h->open_url("market://details?id=test.package");
   h->wait_idle();
   EXPECT_EQ(opener->taken().size(), 1u);
+}
+
+TEST_F(Host, MarketWithoutAWebStoreIsNotRetried) {
+  settings s = base;
+  s.market_web_base.clear();
+  auto h = make(s);
+  opener->market_status = 3;
+  h->open_url("market://dev?id=123");
+  h->wait_idle();
+  EXPECT_EQ(opener->taken(), (std::vector<std::vector<std::string>>{{"xdg-open", "market://dev?id=123"}}));
 }
 
 TEST_F(Host, SystemLanguage) {

@@ -14,6 +14,9 @@ using engine::kv_datetime;
 using engine::kv_map;
 using engine::kv_value;
 
+// The engine keeps no key; these tests use one of their own.
+constexpr std::string_view KEY = "test/protected-store";
+
 kv_map sample() {
   return kv_map{{"rate", 0},
                 {"music", 1},
@@ -46,17 +49,17 @@ TEST(KvStore, RoundTripsEveryKindOfValue) {
   };
   for (const auto& c : cases) {
     const kv_map m{{"k", c.value}, {"ключ 🔑", c.value}};
-    const auto back = engine::kv_decode(*engine::kv_encode(m));
+    const auto back = engine::kv_decode(*engine::kv_encode(m, KEY), KEY);
     ASSERT_TRUE(back) << c.what;
     EXPECT_EQ(*back, m) << c.what;
     EXPECT_EQ(back->at("k").kind(), c.value.kind()) << c.what;
   }
-  const double neg_zero = *engine::kv_decode(*engine::kv_encode({{"z", -0.0}}))->at("z").number();
+  const double neg_zero = *engine::kv_decode(*engine::kv_encode({{"z", -0.0}}, KEY), KEY)->at("z").number();
   EXPECT_TRUE(std::signbit(neg_zero));
 }
 
 TEST(KvStore, EmptyMapRoundTripsAndDiffersFromMissing) {
-  const auto back = engine::kv_decode(*engine::kv_encode({}));
+  const auto back = engine::kv_decode(*engine::kv_encode({}, KEY), KEY);
   ASSERT_TRUE(back);
   EXPECT_TRUE(back->empty());
 }
@@ -93,7 +96,7 @@ TEST(KvStore, DateTimeArithmetic) {
 }
 
 TEST(KvStore, DamagedFilesReadAsMissing) {
-  const std::string good = *engine::kv_encode(sample());
+  const std::string good = *engine::kv_encode(sample(), KEY);
   const auto flip = [&](size_t at) {
     std::string s = good;
     s[at] = static_cast<char>(s[at] ^ 0x01);
@@ -118,8 +121,9 @@ TEST(KvStore, DamagedFilesReadAsMissing) {
       {"a value edited", flip(good.size() / 2)},
       {"check edited", flip(good.size() - 1)},
       {"zeros of the right size", std::string(good.size(), '\0')},
+      {"written under another key", *engine::kv_encode(sample(), "another build's key")},
   };
-  for (const auto& c : cases) EXPECT_FALSE(engine::kv_decode(c.bytes)) << c.what;
+  for (const auto& c : cases) EXPECT_FALSE(engine::kv_decode(c.bytes, KEY)) << c.what;
 }
 
 TEST(KvStore, EntryParserRefusesMalformedAndOversizedFields) {
@@ -150,46 +154,48 @@ TEST(KvStore, EntryParserRefusesMalformedAndOversizedFields) {
 }
 
 TEST(KvStore, RefusesToEncodeAMapThatCouldNotBeReadBack) {
-  EXPECT_FALSE(engine::kv_encode({{"big", std::string(engine::KV_MAX_FILE_BYTES, 'x')}}));
-  EXPECT_TRUE(engine::kv_encode({{"fits", std::string(engine::KV_MAX_FILE_BYTES / 2, 'x')}}));
+  EXPECT_FALSE(engine::kv_encode({{"big", std::string(engine::KV_MAX_FILE_BYTES, 'x')}}, KEY));
+  EXPECT_TRUE(engine::kv_encode({{"fits", std::string(engine::KV_MAX_FILE_BYTES / 2, 'x')}}, KEY));
 }
 
 TEST(KvStore, LoadAndSaveThroughStorage) {
   const auto dir = storage_test::scratch("kv");
   engine::storage s(dir / "assets", dir / "data");
   storage_test::log_capture log;
-  EXPECT_FALSE(engine::kv_load(s, "setting.json"));
+  EXPECT_FALSE(engine::kv_load(s, "setting.json", KEY));
   EXPECT_TRUE(log.lines().empty()) << "a missing store is the normal first start, not worth a warning";
 
-  ASSERT_TRUE(engine::kv_save(s, "setting.json", sample()));
-  EXPECT_EQ(engine::kv_load(s, "setting.json"), sample());
+  ASSERT_TRUE(engine::kv_save(s, "setting.json", sample(), KEY));
+  EXPECT_EQ(engine::kv_load(s, "setting.json", KEY), sample());
 
   // Edited by hand, or replaced by something huge: both read as missing and say why.
   std::string bytes = storage_test::get(dir / "data/setting.json");
   bytes[20] ^= 0x40;
   storage_test::put(dir / "data/setting.json", bytes);
-  EXPECT_FALSE(engine::kv_load(s, "setting.json"));
+  EXPECT_FALSE(engine::kv_load(s, "setting.json", KEY));
   storage_test::put(dir / "data/upd.map", std::string(engine::KV_MAX_FILE_BYTES + 1, 'x'));
-  EXPECT_FALSE(engine::kv_load(s, "upd.map"));
+  EXPECT_FALSE(engine::kv_load(s, "upd.map", KEY));
   ASSERT_EQ(log.lines().size(), 3u);
   EXPECT_NE(log.lines()[0].find("integrity"), std::string::npos) << log.lines()[0];
   EXPECT_NE(log.lines()[1].find("longer than"), std::string::npos) << log.lines()[1];
 
-  EXPECT_FALSE(engine::kv_save(s, "../escape.json", sample()));
+  EXPECT_FALSE(engine::kv_save(s, "../escape.json", sample(), KEY));
 }
 
 }  // namespace
 
 namespace {
 
-// A file written by an earlier build: a change of the layout or of the store key would silently reset every
-// player's settings, so it must be a deliberate one that also updates this file.
+// A file written by an earlier build: a change of the layout would silently reset every player's settings, so
+// it must be a deliberate one that also updates this file. (The game's own test checks it reads under the
+// game's key, tests/game/shell/stores_test.cpp.)
 TEST(KvStore, ReadsAFileOfTheFirstLayout) {
+  constexpr std::string_view written_under = "crayonzoo/protected-store/1";
   const auto bytes = storage_test::get(std::filesystem::path(CZ_TEST_DATA_DIR) / "setting_v1.store");
-  const auto m = engine::kv_decode(bytes);
+  const auto m = engine::kv_decode(bytes, written_under);
   ASSERT_TRUE(m);
   EXPECT_EQ(*m, (kv_map{{"rate", 0}, {"music", 1}, {"sound", 1}, {"lang", "XX"}, {"run", 3}}));
-  EXPECT_EQ(engine::kv_encode(*m), bytes);
+  EXPECT_EQ(engine::kv_encode(*m, written_under), bytes);
 }
 
 }  // namespace

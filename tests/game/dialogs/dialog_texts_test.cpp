@@ -6,6 +6,7 @@
 #include "engine/platform/script.hpp"
 #include "engine/storage/store.hpp"
 #include "engine/text/text_renderer.hpp"
+#include "game/build_settings.hpp"
 #include "game/dialogs/obj_dlg.hpp"
 #include "game/locale/text_image.hpp"
 #include "game/shell/image_cache.hpp"
@@ -57,7 +58,8 @@ TEST_P(DialogTexts, EveryTextFitsItsPieceInEveryKind) {
   {
     engine::storage st(CZ_ASSETS_DIR, data);
     ASSERT_TRUE(engine::kv_save(st, "setting.json",
-                                {{"lang", lang}, {"rate", 1}, {"music", 0}, {"sound", 0}, {"run", 0}}));
+                                {{"lang", lang}, {"rate", 1}, {"music", 0}, {"sound", 0}, {"run", 0}},
+                                game::build_settings::STORE_KEY));
   }
   auto script = engine::platform::parse_script(tab_script(), "tabs");
   ASSERT_TRUE(script.parsed) << script.error;

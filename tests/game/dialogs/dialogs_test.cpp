@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/storage/store.hpp"
+#include "game/build_settings.hpp"
 #include "game/dialogs/dialog_actions.hpp"
 #include "game/dialogs/obj_dlg.hpp"
 #include "game/dialogs/open_dialog.hpp"
@@ -292,7 +293,7 @@ TEST_P(RateAction, ClosesOpensTheStorePageAndKeepsTheRating) {
     std::lock_guard lock(d.b.opener->m);
     EXPECT_EQ(d.b.opener->opened, std::vector<std::string>{c.address});
   }
-  const auto saved = engine::kv_load(d.b.store, game::SETTING_FILE);
+  const auto saved = engine::kv_load(d.b.store, game::SETTING_FILE, game::build_settings::STORE_KEY);
   ASSERT_TRUE(saved);
   EXPECT_EQ(engine::kv_number(*saved, "rate", 0), 1);
 }
@@ -330,7 +331,7 @@ TEST_P(DefaultLanguage, EnglishIsKeptAndTheGameGoesOn) {
   d.press_button(5);
   d.b.frames(5);
   EXPECT_EQ(d.b.g().current_mod, "en");
-  const auto saved = engine::kv_load(d.b.store, game::SETTING_FILE);
+  const auto saved = engine::kv_load(d.b.store, game::SETTING_FILE, game::build_settings::STORE_KEY);
   ASSERT_TRUE(saved);
   EXPECT_EQ(engine::kv_text(*saved, "lang", ""), "en");
   EXPECT_EQ(d.b.w.room(), c.destination);

@@ -10,6 +10,7 @@
 #include "engine/services/remote_assets.hpp"
 #include "engine/storage/store.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/build_settings.hpp"
 #include "game/dialogs/dialog_actions.hpp"
 #include "game/dialogs/obj_dlg.hpp"
 #include "game/dialogs/open_dialog.hpp"
@@ -55,7 +56,8 @@ fs::path make_source(const std::string& name, const std::vector<std::string>& co
 fs::path make_data(const std::string& name, const std::string& stored_lang) {
   const fs::path data = scratch_dir(name + "-data");
   engine::storage s(CZ_ASSETS_DIR, data);
-  engine::kv_save(s, "setting.json", {{"lang", stored_lang}, {"music", 1}, {"sound", 1}, {"rate", 0}, {"run", 0}});
+  engine::kv_save(s, "setting.json", {{"lang", stored_lang}, {"music", 1}, {"sound", 1}, {"rate", 0}, {"run", 0}},
+                  game::build_settings::STORE_KEY);
   return data;
 }
 
@@ -227,7 +229,7 @@ TEST_P(FirstStart, FetchesTheSystemLanguageAndSpeaksIt) {
   expect_installed(data, c.lang);
   {
     engine::storage s(CZ_ASSETS_DIR, data);
-    const auto stored = engine::kv_load(s, "setting.json");
+    const auto stored = engine::kv_load(s, "setting.json", game::build_settings::STORE_KEY);
     ASSERT_TRUE(stored);
     EXPECT_EQ(engine::kv_text(*stored, "lang", ""), c.lang) << "the choice is saved";
   }

@@ -8,6 +8,7 @@
 
 #include "engine/storage/storage.hpp"
 #include "engine/storage/store.hpp"
+#include "game/build_settings.hpp"
 #include "game/globals.hpp"
 #include "game/shell/stores.hpp"
 #include "support/game_harness.hpp"
@@ -43,6 +44,20 @@ TEST(Stores, FirstStartCreatesAllFourWithDefaults) {
   EXPECT_FALSE(engine::kv_bool(s.g().metrica, "first_spent_menu", true));
   EXPECT_EQ(engine::kv_time(s.g().updMap, "last_showFlex", {}), engine::kv_datetime_utc(2001, 6, 12, 10, 49, 15));
   EXPECT_TRUE(s.g().visiting.empty());
+}
+
+// The settings a child's earlier install wrote: our store key is a build setting, and changing it would reset
+// every player's settings (the file's layout is the engine's test, tests/engine/storage).
+TEST(Stores, ReadsTheSettingsAnEarlierBuildWrote) {
+  const auto data = scratch_dir("stores-earlier");
+  std::filesystem::copy_file(std::filesystem::path(CZ_SOURCE_DIR) / "tests/engine/storage/data/setting_v1.store",
+                             data / "setting.json");
+  start s(data);
+  EXPECT_EQ(s.g().run_count, 4) << "the earlier file's run 3, counted once more";
+  EXPECT_EQ(s.g().current_mod, "XX");
+  EXPECT_TRUE(std::filesystem::exists(data / "setting.json"));
+  for (const auto& e : std::filesystem::directory_iterator(data))
+    EXPECT_EQ(e.path().filename().string().find(".damaged"), std::string::npos) << e.path();
 }
 
 TEST(Stores, EachStartCountsAndImmediateStartIsReset) {
@@ -154,7 +169,8 @@ TEST(Stores, ADamagedStoreIsKeptAsideBeforeItsDefaultsAreWritten) {
   EXPECT_EQ(s.g().run_count, 1);
   EXPECT_TRUE(s.g().sound);
   EXPECT_EQ(bytes_of(data / "setting.json.damaged"), damaged) << "the damaged file is kept beside, as it was";
-  EXPECT_TRUE(engine::kv_load(s.store, "setting.json").has_value()) << "defaults are written in its place";
+  EXPECT_TRUE(engine::kv_load(s.store, "setting.json", game::build_settings::STORE_KEY).has_value())
+      << "defaults are written in its place";
   EXPECT_TRUE(log.has("setting.json\" is damaged (integrity check failed", "kept as \"setting.json.damaged\""));
 
   // A second damage keeps the first copy too.

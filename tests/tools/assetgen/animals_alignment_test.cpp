@@ -103,10 +103,10 @@ TEST(AnimalAlignment, AnimalFitsTheStageTheMenuPictureAndEachZoom) {
     EXPECT_LE(HOME_X + SCALE_START * b[2], STAGE_X1);
     EXPECT_GE(HOME_Y + SCALE_START * b[1], STAGE_Y0);
     EXPECT_LE(HOME_Y + SCALE_START * b[3], STAGE_Y1);
-    if (e.menu_scale > 0) {
+    if (menu_scale(e) > 0) {
       // The still picture is drawn with the rig's origin at its centre.
-      for (int i = 0; i < 4; ++i) EXPECT_LE(std::abs(b[i]) * e.menu_scale, 100.0);
-      EXPECT_GE((b[2] - b[0]) * e.menu_scale, 60.0) << "too small to recognise in the menu";
+      for (int i = 0; i < 4; ++i) EXPECT_LE(std::abs(b[i]) * menu_scale(e), 100.0);
+      EXPECT_GE((b[2] - b[0]) * menu_scale(e), 60.0) << "too small to recognise in the menu";
     }
     const auto lines = lines_of(read_text(animal_dir(e.name) / (e.name + ".atlas")));
     for (size_t k = 0; k < e.parts.size(); ++k) {

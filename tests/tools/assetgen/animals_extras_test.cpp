@@ -65,7 +65,7 @@ TEST(AnimalExtras, NextAnimalPicturesDotAndPlacement) {
   for (const catalogue_entry& e : catalogue()) {
     SCOPED_TRACE(e.name);
     png p = read_png(assets() / "coloring_animal/next_animal" / (e.name + ".png"));
-    if (e.menu_scale == 0) {
+    if (menu_scale(e) == 0) {
       EXPECT_FALSE(p) << "the hippo is never offered";
       continue;
     }

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using assetgen::animals::catalogue;
 using assetgen::animals::catalogue_entry;
+using assetgen::animals::menu_scale;
 
 inline fs::path assets() { return fs::path(CZ_ASSETS_DIR); }
 inline fs::path animal_dir(const std::string& a) { return assets() / "coloring_animal/animals" / a; }

@@ -127,7 +127,7 @@ bool generate_animals(const options& opt) {
       placement += "preview_offset_x_" + s + " = " + num(slot->ax) + "\n";
       placement += "preview_offset_y_" + s + " = " + num(slot->ay) + "\n";
     }
-    if (e.menu_scale > 0) ok &= write_next_picture(a, opt.out / "coloring_animal/next_animal" / (e.name + ".png"));
+    if (menu_scale(e) > 0) ok &= write_next_picture(a, opt.out / "coloring_animal/next_animal" / (e.name + ".png"));
     built.push_back(std::move(a));
   }
   ok &= write_dot(opt.out);

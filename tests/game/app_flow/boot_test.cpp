@@ -5,6 +5,7 @@
 
 #include "engine/gfx/png_io.hpp"
 #include "engine/storage/store.hpp"
+#include "game/build_settings.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "support/game_harness.hpp"
 
@@ -105,7 +106,8 @@ TEST(Boot, GoesWhereTheLanguageCaseSays) {
     o.data = scratch_dir(o.name);
     {
       engine::storage s(o.assets, *o.data);
-      engine::kv_save(s, "setting.json", {{"lang", c.stored}, {"music", 1}, {"sound", 1}, {"rate", 0}, {"run", 0}});
+      engine::kv_save(s, "setting.json", {{"lang", c.stored}, {"music", 1}, {"sound", 1}, {"rate", 0}, {"run", 0}},
+                      game::build_settings::STORE_KEY);
     }
     game_harness h(o);
     ASSERT_TRUE(h.until([&] { return h.w.room() == c.destination; }, 200)) << c.stored << "/" << c.system_lang;

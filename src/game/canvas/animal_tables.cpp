@@ -1,7 +1,9 @@
-// The catalogue's tables, as data: the menu table, and per animal its parts (first slot, then the detail slots
-// that belong to it) and the stage's zoom per part. Slot names are the rigs' own, odd spellings included
-// ("tale", "hear-1", "mounth1", "igolki", "hobot", "uho-1"); every part list and zoom list run in step.
-#include "game/canvas/catalogue.hpp"
+// The animal tables, as data: the menu table, and per animal its parts (first slot, then the detail slots that
+// belong to it), the stage's zoom per part, the progress animation after each part and the five names of the
+// finished animal's idle loop and dances. Slot and animation names are the rigs' own, odd spellings included
+// ("tale", "hear-1", "mounth1", "igolki", "hobot", "uho-1", the seal's "progess_1"); every part list, zoom list
+// and progress list run in step.
+#include "game/canvas/animal_tables.hpp"
 
 namespace game {
 namespace {
@@ -11,6 +13,10 @@ std::vector<double> same(double zoom, int parts) { return std::vector<double>(st
 }  // namespace
 
 const std::vector<catalogue_animal>& catalogue_animals() {
+  // The hippo is the stage's test animal and keeps the names of its own rig; every other animal dances these.
+  const std::vector<std::string> HIPPO_DANCE = {"idle", "attention_canvas", "button_2", "button_3", "tap_canvas"};
+  const std::vector<std::string> DANCE = {"final_idle", "final_action_1", "final_action_2", "final_action_3",
+                                          "final_walk"};
   // "hippo" has data like every other animal but is never offered in the menu.
   static const std::vector<catalogue_animal> animals = {
     {"hippo",
@@ -24,7 +30,9 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"leg4", "leg1_pink2"},
       {"leg2", "leg1_pink3"},
       {"tail"}},
-     {0.75, 0.75, 0.9, 0.9, 0.55, 0.75, 0.75, 0.75, 0.75, 0.8}},
+     {0.75, 0.75, 0.9, 0.9, 0.55, 0.75, 0.75, 0.75, 0.75, 0.8},
+     {"action_1", "attention_menu_1", "", "action_2", "action_3", "", "action_4", "", "action_5", "action_6"},
+     HIPPO_DANCE},
     {"rabbit",
      {{"head", "eye1", "eye2", "nosebase", "nose"},
       {"ear-1", "rabbit-ear-1"},
@@ -35,7 +43,9 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"leg-4"},
       {"leg-3"},
       {"tale"}},
-     {0.75, 0.75, 0.75, 0.6, 0.85, 0.85, 0.8, 0.8, 0.9}},
+     {0.75, 0.75, 0.75, 0.6, 0.85, 0.85, 0.8, 0.8, 0.9},
+     {"progress_1", "", "progress_2", "progress_3", "", "progress_4", "", "progress_5", "progress_3"},
+     DANCE},
     {"bear",
      {{"head", "eye1", "eye2", "mouth1"},
       {"hear-1", "bear-ear"},
@@ -46,7 +56,9 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"leg-1"},
       {"leg-2"},
       {"tail"}},
-     {0.75, 0.75, 0.75, 0.6, 0.85, 0.85, 0.8, 0.8, 0.9}},
+     {0.75, 0.75, 0.75, 0.6, 0.85, 0.85, 0.8, 0.8, 0.9},
+     {"progress_1", "", "progress_2", "progress_3", "", "progress_4", "", "progress_5", "progress_3"},
+     DANCE},
     {"lion",
      {{"hair"},
       {"head", "eyes_1", "eyes_2"},
@@ -58,7 +70,9 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"leg-2"},
       {"leg-1"},
       {"tail"}},
-     same(0.75, 10)},
+     same(0.75, 10),
+     {"", "progress_1", "", "progress_2", "progress_4", "", "progress_5", "", "progress_6", "fun_2"},
+     DANCE},
     {"cat",
      {{"head"},
       {"ear-2"},
@@ -69,7 +83,9 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"leg-1"},
       {"leg-2"},
       {"tail", "cat-tale"}},
-     same(0.75, 9)},
+     same(0.75, 9),
+     {"progress_1", "", "progress_2", "progress_3", "", "progress_6", "", "progress_5", "progress_4"},
+     DANCE},
     {"dog",
      {{"head", "ear-dog", "ear-dog-2"},
       {"ear-1"},
@@ -80,7 +96,9 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"leg-3"},
       {"leg-2"},
       {"leg-1"}},
-     same(0.75, 9)},
+     same(0.75, 9),
+     {"progress_1", "", "progress_2", "progress_3", "progress_4", "", "progress_6", "", "progress_5"},
+     DANCE},
     {"pig",
      {{"head", "eye", "eye2", "mounth1", "nose"},
       {"ear-1"},
@@ -91,7 +109,9 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"leg-2", "pig-foot2"},
       {"leg-1", "pig-foot4"},
       {"tale"}},
-     same(0.75, 9)},
+     same(0.75, 9),
+     {"progress_1", "", "progress_2", "progress_3", "", "progress_4", "", "progress_5", "final_action_1"},
+     DANCE},
     {"lamb",
      {{"head", "eye", "eye2", "nose", "mouth1"},
       {"ear-1"},
@@ -101,20 +121,26 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"leg-1", "foot-lamp"},
       {"leg-4", "foot-lamp4"},
       {"leg-3", "foot-lamp2"}},
-     same(0.75, 8)},
+     same(0.75, 8),
+     {"progress_1", "", "progress_2", "progress_3", "", "progress_4", "", "progress_5"},
+     DANCE},
     {"seal",
      {{"body", "eye1", "eye2", "mouth_nose_1"},
       {"flipper-2"},
       {"flipper-1"},
       {"tail"}},
-     same(0.55, 4)},
+     same(0.55, 4),
+     {"progess_1", "progress_2", "progress_3", "progress_3"},
+     DANCE},
     {"pinguin",
      {{"body", "pinguin-body", "face_1", "face_2", "face_3", "face_4", "face_5"},
       {"wing-1"},
       {"wing-2"},
       {"foot-1"},
       {"foot-2"}},
-     same(0.75, 5)},
+     same(0.75, 5),
+     {"progress_1", "progress_2", "progress_3", "progress_4", "final_fun"},
+     DANCE},
     {"turtle",
      {{"shell"},
       {"head", "eye2", "smile", "eye1"},
@@ -123,7 +149,9 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"flipper-2"},
       {"flipper-4"},
       {"tail"}},
-     same(0.75, 7)},
+     same(0.75, 7),
+     {"progress_1", "progress_2", "", "progress_4", "", "progress_6", "fun_2"},
+     DANCE},
     {"pelican",
      {{"body"},
       {"beak", "face", "mouth"},
@@ -131,7 +159,9 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"foot"},
       {"foot2"},
       {"tail"}},
-     same(0.75, 6)},
+     same(0.75, 6),
+     {"progress_1", "progress_2", "", "progress_3", "progress_4", "fun_1"},
+     DANCE},
     {"fox",
      {{"head", "shell_face", "Nose_mouth1", "eye1", "eye2"},
       {"ear-1"},
@@ -142,7 +172,9 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"leg-2", "shell_foot"},
       {"leg-4", "shell_foot3"},
       {"tail", "shell_end_part"}},
-     same(0.75, 9)},
+     same(0.75, 9),
+     {"progress_1", "", "progress_2", "progress_3", "", "progress_4", "", "progress_5", "fun_2"},
+     DANCE},
     {"hedgehog",
      {{"head", "face_1", "face_2", "face_3"},
       {"igolki"},
@@ -150,7 +182,9 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"leg-2"},
       {"leg-3"},
       {"leg-4"}},
-     same(0.75, 6)},
+     same(0.75, 6),
+     {"progress_1", "progress_2", "", "progress_3", "", "final_fun"},
+     DANCE},
     {"rhinoceros",
      {{"head", "eyes", "mouth"},
       {"horn"},
@@ -162,7 +196,9 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"leg-4"},
       {"leg-2"},
       {"tail"}},
-     same(0.5, 10)},
+     same(0.5, 10),
+     {"progress_1", "progress_2", "", "progress_3", "progress_4", "", "progress_5", "", "progress_6", "final_action_1"},
+     DANCE},
     {"zebra",
      {{"head", "shell_face", "mouth", "nose", "eye1", "eye2"},
       {"mane"},
@@ -174,7 +210,9 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"leg-1", "shell_leg3"},
       {"leg-3", "shell_leg"},
       {"tail"}},
-     same(0.5, 10)},
+     same(0.5, 10),
+     {"progress_1", "", "", "progress_2", "progress_3", "", "progress_4", "", "progress_5", "final_action_1"},
+     DANCE},
     {"elephant",
      {{"head", "eye1", "eye2", "smile"},
       {"hobot"},
@@ -186,9 +224,17 @@ const std::vector<catalogue_animal>& catalogue_animals() {
       {"leg-1"},
       {"leg-3"},
       {"leg-4"}},
-     same(0.5, 10)},
+     same(0.5, 10),
+     {"progress_1", "progress_2", "", "progress_3", "progress_5", "progress_8", "", "progress_7", "", "progress_6"},
+     DANCE},
   };
   return animals;
+}
+
+const catalogue_animal* find_catalogue_animal(const std::string& name) {
+  for (const auto& a : catalogue_animals())
+    if (a.name == name) return &a;
+  return nullptr;
 }
 
 const std::vector<menu_table_entry>& menu_table_data() {

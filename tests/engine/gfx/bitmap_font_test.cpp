@@ -1,5 +1,6 @@
-// Bitmap fonts built from the text renderer: a complete atlas, measuring, box fitting, alignment, and drawing
-// through the renderer with tint, opacity and scale.
+// Bitmap fonts: measuring, box fitting, alignment, the '?' fallback, and drawing through the renderer with tint,
+// opacity and scale. The font is a small atlas made here by hand (solid white blocks with even side bearings),
+// so these tests need no text renderer; the atlas the text renderer makes is tested in tests/engine/text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,59 +8,53 @@
 
 #include "engine/gfx/bitmap_font.hpp"
 #include "engine/gfx/renderer.hpp"
-#include "engine/text/font_atlas.hpp"
 
 namespace {
 
 using engine::gfx::bitmap_font;
+using engine::gfx::font_glyph;
 using engine::gfx::glyph_quad;
 using engine::gfx::halign;
 using engine::gfx::valign;
 
-const bitmap_font& font() {
-  static const bitmap_font f = [] {
-    engine::text::text_renderer r;
-    return engine::text::make_bitmap_font(r, {"fnt_test", 40, 5});
-  }();
-  return f;
+constexpr int CELL_W = 16, CELL_H = 24;  // one glyph's cell in the atlas, glyphs in one row
+constexpr double LINE = 30;
+
+// Each glyph a block of ink `w` × 22 inside its cell, one pixel in, with equal bearings either side of it.
+// With `with_question` false the font has no '?' to fall back to.
+bitmap_font hand_made_font(bool with_question = true) {
+  struct shape {
+    char32_t code;
+    int w;
+    double advance;
+  };
+  std::vector<shape> shapes = {{U' ', 0, 10}, {U'+', 12, 18}, {U'=', 12, 18}};
+  if (with_question) shapes.push_back({U'?', 10, 16});
+  // Figures share one advance, as a year or a sum needs.
+  for (char32_t c = U'0'; c <= U'9'; ++c) shapes.push_back({c, 14, 20});
+  const int width = CELL_W * static_cast<int>(shapes.size());
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * CELL_H * 4, 0);
+  for (std::size_t i = 0; i + 3 < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;  // white, transparent
+  std::vector<font_glyph> glyphs;
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    const shape& s = shapes[k];
+    font_glyph g;
+    g.code = s.code;
+    g.advance = s.advance;
+    g.atlas_x = static_cast<int>(k) * CELL_W + 1, g.atlas_y = 1;
+    g.width = s.w, g.height = s.w ? 22 : 0;
+    g.xoffset = static_cast<int>((s.advance - s.w) / 2), g.yoffset = 4;
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x)
+        px[(static_cast<std::size_t>(g.atlas_y + y) * width + g.atlas_x + x) * 4 + 3] = 255;
+    glyphs.push_back(g);
+  }
+  return bitmap_font("fnt_hand_made", width, CELL_H, std::move(px), std::move(glyphs), LINE);
 }
 
-TEST(BitmapFont, AtlasHoldsEveryCharacterWithoutOverlap) {
-  const bitmap_font& f = font();
-  const std::u32string codes = engine::gfx::decode_utf8(engine::text::ATLAS_CHARACTERS);
-  std::vector<const engine::gfx::font_glyph*> inked;
-  for (char32_t c : codes) {
-    const auto* g = f.find(c);
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->code, c) << "character " << static_cast<unsigned>(c) << " fell back";
-    EXPECT_GT(g->advance, 0);
-    if (c == U' ') {
-      EXPECT_EQ(g->width, 0);
-      continue;
-    }
-    ASSERT_GT(g->width, 0) << static_cast<char>(c);
-    EXPECT_LE(g->atlas_x + g->width, f.atlas_width());
-    EXPECT_LE(g->atlas_y + g->height, f.atlas_height());
-    inked.push_back(g);
-  }
-  for (std::size_t i = 0; i < inked.size(); ++i) {
-    for (std::size_t j = i + 1; j < inked.size(); ++j) {
-      const auto* a = inked[i];
-      const auto* b = inked[j];
-      const bool apart = a->atlas_x + a->width <= b->atlas_x || b->atlas_x + b->width <= a->atlas_x ||
-                         a->atlas_y + a->height <= b->atlas_y || b->atlas_y + b->height <= a->atlas_y;
-      EXPECT_TRUE(apart) << static_cast<char>(a->code) << " overlaps " << static_cast<char>(b->code);
-    }
-  }
-  // White ink on transparent white, straight alpha.
-  const auto& px = f.atlas_rgba();
-  ASSERT_EQ(px.size(), static_cast<std::size_t>(f.atlas_width()) * f.atlas_height() * 4);
-  long ink = 0;
-  for (std::size_t i = 0; i < px.size(); i += 4) {
-    ASSERT_EQ(px[i] & px[i + 1] & px[i + 2], 255);
-    ink += px[i + 3] > 0;
-  }
-  EXPECT_GT(ink, 1000);
+const bitmap_font& font() {
+  static const bitmap_font f = hand_made_font();
+  return f;
 }
 
 TEST(BitmapFont, WidthIsTheSumOfAdvancesOfTheWidestLine) {
@@ -69,8 +64,7 @@ TEST(BitmapFont, WidthIsTheSumOfAdvancesOfTheWidestLine) {
   EXPECT_DOUBLE_EQ(f.string_width("10 + 0 = ?"), sum);
   EXPECT_DOUBLE_EQ(f.string_width("7\n10 + 0 = ?\n1"), sum);
   EXPECT_DOUBLE_EQ(f.string_height("1\n2\n3"), 3 * f.line_height());
-  // Figures share one advance, so a year or a sum keeps its width whatever the digits.
-  EXPECT_DOUBLE_EQ(f.string_width("2011"), f.string_width("1988"));
+  EXPECT_DOUBLE_EQ(f.string_width(""), 0);
 }
 
 TEST(BitmapFont, TextScaleBoxFitsTheBoxAndTouchesOneSide) {
@@ -145,6 +139,11 @@ TEST(BitmapFont, UnknownCharactersDrawAsQuestionMarks) {
   ASSERT_EQ(unknown.size(), 1u);
   EXPECT_EQ(unknown[0].atlas_x, question[0].atlas_x);
   EXPECT_EQ(unknown[0].atlas_y, question[0].atlas_y);
+  // A font without '?' has nothing to draw for it: the character takes no room and the rest still lays out.
+  const bitmap_font bare = hand_made_font(false);
+  EXPECT_EQ(bare.find(U'\u20ac'), nullptr);
+  EXPECT_EQ(bare.layout("1\xE2\x82\xAC" "1", 0, 0, 1, 1, halign::left, valign::top).size(), 2u);
+  EXPECT_DOUBLE_EQ(bare.string_width("1\xE2\x82\xAC" "1"), 2 * bare.find(U'1')->advance);
 }
 
 TEST(BitmapFont, DecodesUtf8AndReplacesBrokenBytes) {

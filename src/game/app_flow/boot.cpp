@@ -1,4 +1,4 @@
-#include "game/shell/boot.hpp"
+#include "game/app_flow/boot.hpp"
 
 #include <nlohmann/json.hpp>
 

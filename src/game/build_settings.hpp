@@ -1,11 +1,12 @@
-// Settings of the build: the maker's addresses and the consent SDK's app keys, in one place.
+// Settings of the build: the maker's addresses, the consent SDK's app keys and the protected stores' key, in one
+// place. The engine holds none of them: the running game hands the services and storage what they need.
 // These are our own placeholders; a release build replaces this file's values, not the code that reads them.
 // The app keys are passed to the SDK and never written to a log or a file.
 #pragma once
 
 #include <string_view>
 
-namespace engine::services::build_settings {
+namespace game::build_settings {
 
 // The maker's legal pages; iOS has its own pair.
 inline constexpr std::string_view PRIVACY_POLICY_URL = "https://crayonzoo.example/privacy";
@@ -27,4 +28,8 @@ inline constexpr std::string_view MARKET_WEB_BASE = "https://play.google.com/sto
 inline constexpr std::string_view IRONSOURCE_APP_KEY_ANDROID = "0a1b2c3d4";
 inline constexpr std::string_view IRONSOURCE_APP_KEY_IOS = "5e6f7a8b9";
 
-}  // namespace engine::services::build_settings
+// The key of the protected stores' integrity check. Builds that must not read each other's stores give each
+// its own; changing it makes every store written before read as damaged.
+inline constexpr std::string_view STORE_KEY = "crayonzoo/protected-store/1";
+
+}  // namespace game::build_settings
