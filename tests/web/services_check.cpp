@@ -56,8 +56,10 @@ int main(int argc, char** argv) {
       {"https://x.example/a b", ""},
       {"file:///etc/passwd", ""},
   };
+  // The store's web page for "market:" addresses is the game's build setting; the engine is handed it.
+  constexpr const char* market_web_base = "https://play.google.com/store/apps/";
   for (const auto& c : cases) {
-    const bool opened = engine::services::open_address(opener, c.address);
+    const bool opened = engine::services::open_address(opener, c.address, market_web_base);
     const std::string got = last_open();
     check::expect(opened == (*c.opened != 0) && got == c.opened, std::string(c.address) + " -> \"" + got + "\"");
   }
