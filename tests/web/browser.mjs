@@ -18,7 +18,9 @@ export async function launch({ width = 1280, height = 720, lang = 'en-US' } = {}
     args: [
       '--no-sandbox',
       '--headless=new',
+      // Headless chromium takes the page's languages (navigator.language) from --accept-lang, not --lang.
       `--lang=${lang}`,
+      `--accept-lang=${lang},${lang.split('-')[0]}`,
       `--window-size=${width},${height}`,
       '--autoplay-policy=no-user-gesture-required',
       '--mute-audio',

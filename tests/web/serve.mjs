@@ -51,9 +51,10 @@ export function resolveUnder(root, urlPath) {
   return full;
 }
 
-// Starts serving root; resolves to { port, origin, url(p), requests, close() } once listening.
-// requests holds { method, path, status } for every request, in order.
-export function serve({ root, port = 0, cors = false, host = '127.0.0.1' }) {
+// Starts serving root; resolves to { port, origin, url(p), requests, close() } once listening. mounts maps a
+// path prefix ("/bench/") to another folder served under it. requests holds { method, path, status } for
+// every request, in order.
+export function serve({ root, mounts = {}, port = 0, cors = false, host = '127.0.0.1' }) {
   const requests = [];
   const server = http.createServer((req, res) => {
     const record = { method: req.method, path: req.url, status: 0 };
@@ -71,7 +72,10 @@ export function serve({ root, port = 0, cors = false, host = '127.0.0.1' }) {
       return send(204, { 'Access-Control-Allow-Methods': 'GET, HEAD', 'Access-Control-Allow-Headers': '*' });
     }
     if (req.method !== 'GET' && req.method !== 'HEAD') return send(405, { Allow: 'GET, HEAD' });
-    let file = resolveUnder(root, req.url);
+    const prefix = Object.keys(mounts)
+      .sort((a, b) => b.length - a.length)
+      .find((m) => req.url.startsWith(m));
+    let file = prefix ? resolveUnder(mounts[prefix], req.url.slice(prefix.length - 1)) : resolveUnder(root, req.url);
     if (!file) return send(403, { 'Content-Type': 'text/plain' }, 'outside the served folder\n');
     fs.stat(file, (err, st) => {
       if (!err && st.isDirectory()) {

@@ -85,7 +85,10 @@ test('the server serves files with their types, and nothing outside its folder',
   fs.mkdirSync(path.join(root, 'sound de'));
   fs.writeFileSync(path.join(root, 'sound de', 'a.ogg'), 'OggS');
   fs.writeFileSync(path.join(secret, 'key.txt'), 'no');
-  const s = await serve({ root });
+  const extra = fs.mkdtempSync(path.join(os.tmpdir(), 'cz-extra-'));
+  t.after(() => fs.rmSync(extra, { recursive: true, force: true }));
+  fs.writeFileSync(path.join(extra, 'bench.js'), '//');
+  const s = await serve({ root, mounts: { '/bench/': extra } });
   t.after(() => s.close());
 
   const cases = [
@@ -94,6 +97,10 @@ test('the server serves files with their types, and nothing outside its folder',
     ['/game.wasm?v=3', 200, 'application/wasm'],
     ['/sound%20de/a.ogg', 200, 'audio/ogg'],
     ['/missing.js', 404],
+    ['/bench/bench.js', 200, 'text/javascript; charset=utf-8'],
+    ['/bench/index.html', 404],
+    ['/bench/../game.wasm', 403],
+    [`/bench/..%2f..%2f${path.basename(secret)}/key.txt`, 403],
     ['/sound%20de/', 404],
     [`/..%2f${path.basename(secret)}/key.txt`, 403],
     ['/%2e%2e/etc/passwd', 403],
