@@ -14,9 +14,12 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { serve } from './serve.mjs';
-import { launch, openPage, inScene, frames, tap, stroke, shot, boxOnPage, until, state } from './browser.mjs';
 import { countNear } from './png.mjs';
 import { SCENES, pageUrl } from './hook.mjs';
+
+// The browser helpers need puppeteer-core (npm ci in tests/web, which scripts/test runs); loaded in main() so
+// that a missing install is said plainly.
+let launch, openPage, inScene, frames, tap, stroke, shot, boxOnPage, until, state;
 
 const SKIP = 77;
 const args = process.argv.slice(2);
@@ -162,7 +165,16 @@ async function main() {
     console.log(`SKIPPED: no web build in ${pageDir} (scripts/web builds it); the browser test ${scenario} did not run`);
     return SKIP;
   }
-  if (!fs.existsSync(path.join(packsDir, 'index.json'))) fail(`no voice packs in ${packsDir} (the build generates them)`);
+  try {
+    ({ launch, openPage, inScene, frames, tap, stroke, shot, boxOnPage, until, state } = await import('./browser.mjs'));
+  } catch (e) {
+    console.error(`FAILED: ${scenario}: the browser helpers do not load (${e.message}); run npm ci in tests/web`);
+    return 1;
+  }
+  if (!fs.existsSync(path.join(packsDir, 'index.json'))) {
+    console.error(`FAILED: ${scenario}: no voice packs in ${packsDir} (the build generates them)`);
+    return 1;
+  }
   fs.mkdirSync(outDir, { recursive: true });
   if (shotsDir) fs.mkdirSync(shotsDir, { recursive: true });
   const site = await serve({ root: pageDir });

@@ -1,12 +1,18 @@
-# The browser tests (tests/web, run by node): the helpers' own tests wherever node is, and the game's page in
-# headless chromium when CZ_WEB_DIR names a built page (scripts/test sets it once the web build is there).
+# The browser tests (tests/web, run by node): the helpers' own tests, and the game's page in headless chromium.
+# CZ_WEB_DIR is the built page they load (scripts/test builds it first with scripts/web); where it holds no
+# page, the page's tests report themselves skipped, by name, in ctest's summary.
 find_program(CZ_NODE node)
-set(CZ_WEB_DIR "" CACHE PATH "Folder of a built web page to test in headless chromium (empty: no browser tests)")
+set(CZ_WEB_DIR "${CMAKE_SOURCE_DIR}/build-web" CACHE PATH "Folder of the built web page that the browser tests load")
 set(cz_web "${CMAKE_CURRENT_LIST_DIR}")
-if(CZ_NODE)
-  add_test(NAME web.helpers COMMAND "${CZ_NODE}" --test "${cz_web}/unit.test.mjs")
-elseif(CZ_WEB_DIR)
-  message(FATAL_ERROR "CZ_WEB_DIR is set but node is missing (scripts/setup installs it)")
-else()
+if(NOT CZ_NODE)
   message(WARNING "node not found: the browser tests are left out (scripts/setup installs it)")
+  return()
 endif()
+add_test(NAME web.helpers COMMAND "${CZ_NODE}" --test "${cz_web}/unit.test.mjs")
+foreach(scenario play_and_reload first_start_german)
+  add_test(NAME web.${scenario}
+           COMMAND "${CZ_NODE}" "${cz_web}/browser_test.mjs" --page "${CZ_WEB_DIR}" --packs "${CZ_PACKS_DIR}"
+                   --out "${CMAKE_BINARY_DIR}/test-tmp/web/${scenario}" ${scenario})
+  # A browser is a few processes; the driver gives up on its own well before ctest would.
+  set_tests_properties(web.${scenario} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 420 PROCESSORS 2)
+endforeach()
