@@ -27,19 +27,23 @@ function percentiles(ms) {
 }
 
 // Wraps the game window's requestAnimationFrame, so each frame the game asks for is timed; before() runs
-// ahead of the frame (outside the timing), for the finger's next move.
+// ahead of the frame (outside the timing), for the finger's next move. A callback in which the game ran no
+// frame (a display faster than the game's rate) is not counted.
 function instrument(win) {
   const raf = win.requestAnimationFrame.bind(win);
   const rec = { on: false, work: [], starts: [], before: null };
+  const framesRun = () => HOOK_STATE(win)?.frame;
   win.requestAnimationFrame = (cb) =>
     raf((ts) => {
       if (rec.on && rec.before) rec.before();
+      const before = framesRun();
       const a = win.performance.now();
       try {
         cb(ts);
       } finally {
-        if (rec.on) {
-          rec.work.push(win.performance.now() - a);
+        const b = win.performance.now();
+        if (rec.on && framesRun() !== before) {
+          rec.work.push(b - a);
           rec.starts.push(a);
         }
       }
@@ -121,7 +125,8 @@ async function runSize([w, h]) {
   const rec = instrument(win);
 
   status(`${w}x${h}: waiting for the menu`);
-  await until(win, 'the menu', (s) => s.scene === SCENES.menu);
+  // The menu takes touches once the rest of the assets is in.
+  await until(win, 'the menu', (s) => s.scene === SCENES.menu && s.restLoaded);
   await frames(win, SETTLE);
   status(`${w}x${h}: menu`);
   report('menu', [w, h], await measure(rec, FRAMES));

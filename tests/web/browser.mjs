@@ -65,6 +65,7 @@ export async function until(page, what, test, timeoutMs = 60000) {
       // A page that is navigating has no hook for a moment.
       last = { error: e.message };
     }
+    if (last?.problem) throw new Error(`the page gave up: ${last.problem}`);
     if (last && !last.error && test(last)) return last;
     if (Date.now() - started > timeoutMs) {
       throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}; last seen ${JSON.stringify(last)}`);

@@ -72,7 +72,8 @@ async function playAndReload(site, packs) {
   const url = pageUrl(site.url('/'), [...FIXED, '--pack-source', packs.url('/')]);
   await withBrowser({ width: 1280, height: 720, lang: 'en-US' }, async (page) => {
     await page.goto(url, { waitUntil: 'load' });
-    await inScene(page, SCENES.menu, 120000);
+    // The menu takes touches once the rest of the assets is in.
+    await until(page, 'the menu, ready for touches', (s) => s.scene === SCENES.menu && s.restLoaded, 120000);
     await frames(page, 60);
     const bear = await boxOnPage(page, BEAR_BOX);
     const fresh = await shot(page, path.join(outDir, 'menu.png'));
