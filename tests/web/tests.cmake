@@ -2,7 +2,7 @@
 # CZ_WEB_DIR is the built page they load (scripts/test builds it first with scripts/web); where it holds no
 # page, the page's tests report themselves skipped, by name, in ctest's summary.
 find_program(CZ_NODE node)
-set(CZ_WEB_DIR "${CMAKE_SOURCE_DIR}/build-web" CACHE PATH "Folder of the built web page that the browser tests load")
+set(CZ_WEB_DIR "${CMAKE_SOURCE_DIR}/build-web/site" CACHE PATH "Folder of the built web page that the browser tests load")
 set(cz_web "${CMAKE_CURRENT_LIST_DIR}")
 if(NOT CZ_NODE)
   message(WARNING "node not found: the browser tests are left out (scripts/setup installs it)")
