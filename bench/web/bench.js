@@ -149,7 +149,7 @@ async function runSize([w, h]) {
   report('colouring', [w, h], await measure(rec, FRAMES));
   finger(win, 'up', ...STROKE_FROM);
   await frames(win, 2);
-  holder.replaceChildren();
+  // The frame stays until the next size replaces it, so the last one can be looked at.
 }
 
 // One line a script can read: scene_size_median_ms=.. scene_size_p95_ms=.. for each run.

@@ -127,7 +127,13 @@ async function firstStartGerman(site, packs) {
     const first = await state(page);
     if (first.scene !== SCENES.language) fail(`a first start in German went to ${first.scene}, not the language scene`);
     await shot(page, path.join(outDir, 'german-download.png'));
-    await inScene(page, SCENES.menu, 120000);
+    try {
+      await inScene(page, SCENES.menu, 120000);
+    } catch (e) {
+      const got = packs.requests.filter((r) => r.status === 200 && wanted.includes(r.path.split('?')[0])).length;
+      fail(`${e.message}; the pack server sent ${got} of the ${wanted.length} files of sound/de ` +
+        `(${packs.requests.length} requests: ${packs.requests.slice(0, 3).map((r) => `${r.path} ${r.status}`).join(', ')})`);
+    }
     await frames(page, 30);
     await shot(page, path.join(outDir, 'german-menu.png'));
     const fetched = new Set(packs.requests.filter((r) => r.status === 200).map((r) => decodeURIComponent(r.path.split('?')[0])));
