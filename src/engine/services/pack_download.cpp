@@ -19,6 +19,7 @@
 
 #include "engine/runtime/log.hpp"
 #include "engine/services/pack_index.hpp"
+#include "engine/storage/exchange.hpp"
 #include "engine/storage/sha256.hpp"
 #include "engine/storage/storage.hpp"
 
@@ -176,7 +177,7 @@ class staged_file {
 // Swaps the staged folder (`staged` in `staging`) into place as `leaf` in `parent`; afterwards the staged name
 // holds the old pack, if there was one (or the link that stood there: a rename moves a link, never follows it).
 bool swap_into_place(int staging, const std::string& staged, int parent, const std::string& leaf, std::string& why) {
-  if (::renameat2(staging, staged.c_str(), parent, leaf.c_str(), RENAME_EXCHANGE) == 0) return true;
+  if (rename_exchange_at(staging, staged.c_str(), parent, leaf.c_str()) == 0) return true;
   if (errno == ENOENT) {  // nothing installed yet: a plain rename is the one step
     if (::renameat(staging, staged.c_str(), parent, leaf.c_str()) == 0) return true;
     why = std::strerror(errno);
