@@ -34,7 +34,12 @@ function(cz_web_program)
   set_target_properties(crayonzoo PROPERTIES SUFFIX ".js")
   file(GLOB_RECURSE js_libs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*.js")
   foreach(js ${js_libs})
-    target_link_options(crayonzoo PRIVATE "SHELL:--js-library ${js}")
+    # X.pre.js runs before the program (mounting storage, loading fonts); the others are libraries.
+    if(js MATCHES "\\.pre\\.js$")
+      target_link_options(crayonzoo PRIVATE "SHELL:--pre-js ${js}")
+    else()
+      target_link_options(crayonzoo PRIVATE "SHELL:--js-library ${js}")
+    endif()
     set_property(TARGET crayonzoo APPEND PROPERTY LINK_DEPENDS "${js}")
   endforeach()
   target_link_options(crayonzoo PRIVATE

@@ -71,6 +71,10 @@ def main():
         shutil.copy2(os.path.join(build_web, name), os.path.join(site, name))
     shutil.copy2(os.path.join(assets, "misc", "icon.png"), os.path.join(site, "icon.png"))
     shutil.copy2(os.path.join(HERE, "manifest.webmanifest"), os.path.join(site, "manifest.webmanifest"))
+    # The text renderer's fonts, the desktop's own files (scripts/web-fonts): the small ones are loaded before
+    # the first frame, the CJK face and the italics when a text needs them (src/engine/text/text_renderer.pre.js).
+    subprocess.run([os.path.join(os.path.dirname(HERE), "scripts", "web-fonts"), os.path.join(site, "fonts")],
+                   check=True)
 
     # The service worker's cache is named after what it caches, so a new build replaces the old one whole.
     shell = ["index.html", "manifest.webmanifest", "icon.png", "crayonzoo.js", "crayonzoo.wasm",
@@ -91,7 +95,10 @@ def main():
         f.write(worker.replace("__CZ_BUILD__", version).replace("__CZ_SHELL__", json.dumps(shell)))
 
     size = lambda n: os.path.getsize(os.path.join(site, n))
-    first = ["index.html", "crayonzoo.js", "crayonzoo.wasm", "menu.data.js", "menu.data"]
+    first = ["index.html", "crayonzoo.js", "crayonzoo.wasm", "menu.data.js", "menu.data"] + [
+        "fonts/" + f for f in ("NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "Roboto-Regular.ttf", "Roboto-Bold.ttf",
+                               "NotoSansArabic-Regular.ttf", "NotoSansArabic-Bold.ttf", "NotoSansHebrew-Regular.ttf",
+                               "NotoSansHebrew-Bold.ttf", "NotoSansThai-Regular.ttf", "NotoSansThai-Bold.ttf")]
     report = {
         "build": version,
         "menu_files": len(menu), "rest_files": len(rest),

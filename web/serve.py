@@ -13,7 +13,7 @@ import urllib.parse
 TYPES = {
     ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".wasm": "application/wasm",
     ".json": "application/json", ".webmanifest": "application/manifest+json", ".png": "image/png",
-    ".data": "application/octet-stream", ".ogg": "audio/ogg",
+    ".data": "application/octet-stream", ".ogg": "audio/ogg", ".ttf": "font/ttf", ".otf": "font/otf",
 }
 
 

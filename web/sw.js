@@ -49,7 +49,9 @@ self.addEventListener('fetch', (event) => {
     const kept = await cache.match(req, {ignoreSearch: url.pathname.endsWith('/') || url.pathname.endsWith('.html')});
     if (kept) return kept;
     const answer = await fetch(req);
-    if (answer.ok && answer.status === 200 && SHELL.some((n) => url.pathname.endsWith('/' + n))) {
+    // The fonts too, as the texts first need them (the big CJK face only once a text asked for it).
+    const font = url.pathname.indexOf('/fonts/') >= 0;
+    if (answer.ok && answer.status === 200 && (font || SHELL.some((n) => url.pathname.endsWith('/' + n)))) {
       cache.put(req, answer.clone());
     }
     return answer;

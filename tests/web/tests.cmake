@@ -14,5 +14,5 @@ foreach(scenario play_and_reload first_start_german)
            COMMAND "${CZ_NODE}" "${cz_web}/browser_test.mjs" --page "${CZ_WEB_DIR}" --packs "${CZ_PACKS_DIR}"
                    --out "${CMAKE_BINARY_DIR}/test-tmp/web/${scenario}" ${scenario})
   # A browser is a few processes; the driver gives up on its own well before ctest would.
-  set_tests_properties(web.${scenario} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 420 PROCESSORS 2)
+  set_tests_properties(web.${scenario} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 420 PROCESSORS 2 LABELS web)
 endforeach()

@@ -1,25 +1,11 @@
-// STAND-IN for the browser build until the real opener (url_opener_web.cpp, window.open) is there: the checks
-// and the log line are the desktop's, the opening itself fails. Delete this file once url_opener_web.cpp exists
-// (the build prefers it).
-// The address opener. An address is never given to a shell: it is one element of xdg-open's argv.
+// Which addresses are opened, and the one way every opener is asked (see url_opener.hpp); both the desktop's
+// opener (url_opener.cpp) and the browser's (url_opener_web.cpp) are behind it.
 #include "engine/services/url_opener.hpp"
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 
 #include "engine/runtime/log.hpp"
 #include "engine/services/build_settings.hpp"
 
-extern char** environ;
-
 namespace engine::services {
-
-int system_opener::run(const std::vector<std::string>& argv) {
-  log_warn(str("links: this build cannot open ", argv.size() > 1 ? argv[1] : std::string("an address"), " yet"));
-  return -1;
-}
 
 bool is_openable_address(std::string_view a) {
   if (a.empty() || a.size() > 2048 || a.front() == '-') return false;
