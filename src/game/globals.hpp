@@ -67,6 +67,11 @@ struct game_globals {
     float speed = 1;
   };
   std::map<std::string, sprite_index_entry> sprite_index;  // "misc/sprites.json"
+  struct kept_picture_entry {
+    std::string file, stamp;  // the file read, its size and time then
+    int image = -1;
+  };
+  std::vector<kept_picture_entry> kept_pictures;  // kept_picture(); let go at every release
   bool sprite_index_loaded = false;
 
   // --- facts of the platform (set by install) ------------------------------------------------------------------

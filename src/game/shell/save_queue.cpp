@@ -18,7 +18,13 @@ save_queue::~save_queue() { finish(); }
 void save_queue::write_together(std::vector<save_file> files, std::string made_folder, std::string what) {
   bool start = false;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (jobs_.size() >= MAX_WAITING) {
+      // Everything waiting is written first (a join, which runs a cooperative worker to its end at once).
+      lock.unlock();
+      finish();
+      lock.lock();
+    }
     auto j = std::make_shared<job>(job{next_id_++, std::move(files), std::move(made_folder), std::move(what)});
     for (const save_file& f : j->files) files_[f.rel] = {j->id, f};
     jobs_.push_back(std::move(j));
@@ -40,18 +46,23 @@ void save_queue::work() {
       }
       j = jobs_.front();
     }
-    run(*j);
+    const bool saved = run(*j);
     std::lock_guard lock(mutex_);
     jobs_.pop_front();
     for (const save_file& f : j->files) {
       auto it = files_.find(f.rel);
       // A later save of the same file keeps its own content waiting.
-      if (it != files_.end() && it->second.first == j->id) files_.erase(it);
+      if (it == files_.end() || it->second.first != j->id) continue;
+      if (saved && f.picture)
+        written_[f.rel] = f.picture;
+      else
+        written_.erase(f.rel);
+      files_.erase(it);
     }
   }
 }
 
-void save_queue::run(const job& j) {
+bool save_queue::run(const job& j) {
   std::vector<std::pair<std::string, std::string>> bytes;
   bytes.reserve(j.files.size());
   for (const save_file& f : j.files) {
@@ -63,7 +74,7 @@ void save_queue::run(const job& j) {
     if (!engine::gfx::png_encode(*f.picture, png, 1, f.rel.c_str())) {
       engine::log_warn(engine::str(j.what, " is not saved: no picture to save as ", f.rel, "; the earlier files stay"));
       if (!j.made_folder.empty()) store_.remove(j.made_folder);
-      return;
+      return false;
     }
     bytes.emplace_back(f.rel, std::move(png));
     // Where tasks share the one thread, each picture gets a frame of its own.
@@ -72,13 +83,21 @@ void save_queue::run(const job& j) {
   if (!store_.write_files_together(bytes)) {
     if (!j.made_folder.empty()) store_.remove(j.made_folder);
     engine::log_warn(engine::str(j.what, " is not saved (see above); its earlier files stay"));
+    return false;
   }
+  return true;
 }
 
-std::shared_ptr<const engine::gfx::pixmap> save_queue::pending_picture(const std::string& rel) const {
+std::shared_ptr<const engine::gfx::pixmap> save_queue::saved_picture(const std::string& rel) const {
   std::lock_guard lock(mutex_);
-  auto it = files_.find(rel);
-  return it == files_.end() ? nullptr : it->second.second.picture;
+  if (auto it = files_.find(rel); it != files_.end()) return it->second.second.picture;
+  auto it = written_.find(rel);
+  return it == written_.end() ? nullptr : it->second;
+}
+
+void save_queue::forget_written() {
+  std::lock_guard lock(mutex_);
+  written_.clear();
 }
 
 std::optional<std::string> save_queue::pending_text(const std::string& rel) const {
@@ -108,7 +127,7 @@ save_queue* saves_of(engine::world& w) {
 
 sprite_ref load_saved_sprite(engine::world& w, const std::string& rel, const std::string& name) {
   const save_queue* q = saves_of(w);
-  auto waiting = q ? q->pending_picture(rel) : nullptr;
+  auto waiting = q ? q->saved_picture(rel) : nullptr;
   engine::gfx::renderer* gfx = w.ctx().gfx;
   if (!waiting || !gfx) return loadSprite(w, rel, name);
   if (sprite_ref hit = cached_sprite(w, name); !hit.none()) return hit;

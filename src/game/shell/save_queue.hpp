@@ -40,15 +40,23 @@ class save_queue {
   save_queue(const save_queue&) = delete;
   save_queue& operator=(const save_queue&) = delete;
 
+  // Saves waiting beyond this make the next one wait for the worker: a game saves a few groups a minute, so
+  // only a flood (a benchmark's loop) ever waits, and the pictures held meanwhile stay bounded.
+  static constexpr size_t MAX_WAITING = 24;
+
   // Queues the files to be written together. `made_folder`, when not empty, was made for this save and goes
   // again should the write fail (its existence says the animal was painted). `what` names the save in logs.
   void write_together(std::vector<save_file> files, std::string made_folder, std::string what);
 
   // The newest content of a file whose save has not reached the disk yet; null / nullopt when none is waiting.
-  std::shared_ptr<const engine::gfx::pixmap> pending_picture(const std::string& rel) const;
+  // Pictures written since the last forget_written() stay here too, so reading one back (the finished animal
+  // reads every part of the stage) costs no decoding.
+  std::shared_ptr<const engine::gfx::pixmap> saved_picture(const std::string& rel) const;
   std::optional<std::string> pending_text(const std::string& rel) const;
   bool pending(const std::string& rel) const;
 
+  // Lets the pictures already on disk go (at each scene change's release).
+  void forget_written();
   // Waits until every queued save is on disk (or has failed, logged).
   void finish();
   // Saves queued and not yet done.
@@ -61,12 +69,13 @@ class save_queue {
     std::string made_folder, what;
   };
   void work();
-  void run(const job& j);
+  bool run(const job& j);
 
   engine::storage& store_;
   mutable std::mutex mutex_;
   std::deque<std::shared_ptr<const job>> jobs_;          // front: the one being written
   std::map<std::string, std::pair<uint64_t, save_file>> files_;  // rel -> the newest waiting content, by job id
+  std::map<std::string, std::shared_ptr<const engine::gfx::pixmap>> written_;  // on disk, as they were saved
   uint64_t next_id_ = 1;
   bool working_ = false;
   engine::background_task worker_;
