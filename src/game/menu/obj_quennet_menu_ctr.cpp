@@ -15,6 +15,7 @@ void obj_quennet_menu_ctr::on_create() {
   if (g.all_coloring_animal.empty()) build_menu_table(wd);
 
   const auto& table = g.all_coloring_animal;
+  size_t missing = 0;
   for (size_t i = 0; i < table.size(); ++i) {
     const menu_table_entry& e = table[i];
     auto p = wd.instance_create<obj_quennet_preview_animal>(e.x, e.y);
@@ -29,16 +30,15 @@ void obj_quennet_menu_ctr::on_create() {
     p->standart_anim = "final_idle";
     previews.push_back(p);
     // The still picture kept from an earlier entry serves while nothing it shows has changed; one that is out
-    // of date stands in until its new rendering, a frame or a few later (see on_step). Only an animal with no
-    // picture at all is rendered here and now.
+    // of date stands in until its new rendering, and an animal with none (the first start) shows up with its
+    // own, one animal a frame (on_step), those with nothing to show first.
     bool fresh = false;
     p->preview_img = p->kept_preview_img(p->still_key(), fresh);
-    if (p->preview_img.none()) {
-      render_still(*p);
-      continue;
-    }
     p->show_still();
-    if (!fresh) out_of_date.push_back(p);
+    if (p->preview_img.none())
+      out_of_date.insert(out_of_date.begin() + static_cast<long>(missing++), p);
+    else if (!fresh)
+      out_of_date.push_back(p);
   }
   timer[0] = wd.seconds_to_frames(2);
 }

@@ -28,7 +28,8 @@ class obj_quennet_menu_ctr : public engine::entity {
   // nothing it depends on has changed instead of filtering the magnified picture every frame.
   engine::gfx::backdrop_copy background;
 
-  // Previews whose kept still picture is out of date, rendered again one a frame.
+  // Previews whose still picture is missing or out of date, rendered one a frame; empty once the menu shows
+  // every animal as it is now.
   std::vector<engine::handle<obj_quennet_preview_animal>> out_of_date;
 
   void on_create() override;
