@@ -159,7 +159,7 @@ sprite_ref obj_quennet_preview_animal::kept_preview_img(const std::string& key, 
   const auto file = store->data_path(base + ".png");
   std::error_code ec;
   if (!file || !std::filesystem::is_regular_file(*file, ec)) return {};
-  const int id = gfx->image_load_png(file->string(), 1, PREVIEW_SIZE / 2.0f, PREVIEW_SIZE / 2.0f);
+  const int id = load_png_image(wd, file->string(), PREVIEW_SIZE / 2.0f, PREVIEW_SIZE / 2.0f);
   const engine::gfx::image* img = id >= 0 ? gfx->image_get(id) : nullptr;
   if (!img || img->w() != PREVIEW_SIZE || img->h() != PREVIEW_SIZE) {
     if (id >= 0) gfx->image_delete(id);

@@ -9,6 +9,7 @@
 #include "engine/runtime/log.hpp"
 #include "engine/storage/storage.hpp"
 #include "game/shell/messages.hpp"
+#include "game/shell/prefetch.hpp"
 #include "game/shell/save_queue.hpp"
 
 namespace game {
@@ -26,7 +27,7 @@ sprite_ref load_image_file(engine::world& w, const std::string& path) {
   engine::gfx::renderer* gfx = gfx_of(w);
   const std::string file = resolve(w, path);
   if (!gfx || file.empty()) return {};
-  const int id = gfx->image_load_png(file);
+  const int id = load_png_image(w, file);
   return id >= 0 ? sprite_ref{id, -1} : sprite_ref{};
 }
 
@@ -158,6 +159,17 @@ void queue_release(engine::world& w, sprite_ref s) {
   if (!s.none()) G(w).load_res.push_back(s);
 }
 
+int load_png_image(engine::world& w, const std::string& file, float xorig, float yorig) {
+  engine::gfx::renderer* gfx = gfx_of(w);
+  if (!gfx) return -1;
+  if (auto px = take_prefetched(w, file)) {
+    std::vector<engine::gfx::pixmap> one;
+    one.push_back(std::move(*px));
+    return gfx->image_create(std::move(one), xorig, yorig, 1);
+  }
+  return gfx->image_load_png(file, 1, xorig, yorig);
+}
+
 int kept_picture(engine::world& w, const std::string& path) {
   game_globals& g = G(w);
   engine::gfx::renderer* gfx = gfx_of(w);
@@ -175,7 +187,7 @@ int kept_picture(engine::world& w, const std::string& path) {
     g.kept_pictures.erase(it);
     break;
   }
-  const int id = gfx->image_load_png(file);
+  const int id = load_png_image(w, file);
   if (id < 0) return -1;
   g.kept_pictures.push_back({file, stamp, id});
   return id;

@@ -139,6 +139,8 @@ TEST(Menu, ThePictureLaidFromItsCopyIsThePictureDrawnAndFollowsAChange) {
 TEST(Menu, SixteenStillPicturesStandWholeAtTheirPlaces) {
   game_harness h(options("menu_places"));
   ASSERT_TRUE(wait_for_menu(h));
+  // The snapshots are written beside the frame loop.
+  game::saves_of(h.w)->finish();
   auto ctr = h.w.first<obj_quennet_menu_ctr>();
   EXPECT_EQ(ctr->x, -32);
   EXPECT_EQ(ctr->y, -160);
