@@ -129,9 +129,9 @@ void obj_vemba_animal::save_part_files(int paint, int preview) {
     engine::log_warn(engine::str(what, " is not saved: cannot make the folder ", folder));
     return;
   }
-  saves->write_together({{paint_file, std::move(paint_px), {}},
-                         {preview_file, std::move(preview_px), {}},
-                         {PLACEMENT_FILE, nullptr, doc.to_text()}},
+  saves->write_together({{paint_file, std::move(paint_px), {}, true},
+                         {preview_file, std::move(preview_px), {}, false},
+                         {PLACEMENT_FILE, nullptr, doc.to_text(), false}},
                         had_folder ? std::string() : folder, what);
 }
 

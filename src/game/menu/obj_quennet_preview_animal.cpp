@@ -97,10 +97,10 @@ sprite_ref obj_quennet_preview_animal::get_preview_img() {
   if (saves && img && !img->frames.empty()) {
     auto px = std::make_shared<const engine::gfx::pixmap>(img->frames[0]);
     const std::string folder = "coloring_animal/animals/" + anim_name;
-    std::vector<save_file> files{{folder + "/" + anim_name + "preview_img.png", px, {}}};
+    std::vector<save_file> files{{folder + "/" + anim_name + "preview_img.png", px, {}, false}};
     if (const std::string key = still_key(); !key.empty()) {
-      files.push_back({std::string(STILL_CACHE_FOLDER) + "/" + anim_name + ".png", px, {}});
-      files.push_back({std::string(STILL_CACHE_FOLDER) + "/" + anim_name + ".key", nullptr, key});
+      files.push_back({std::string(STILL_CACHE_FOLDER) + "/" + anim_name + ".png", px, {}, false});
+      files.push_back({std::string(STILL_CACHE_FOLDER) + "/" + anim_name + ".key", nullptr, key, false});
     }
     saves->write_together(std::move(files), {}, "menu: the still picture of " + anim_name);
   }

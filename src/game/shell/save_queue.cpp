@@ -53,7 +53,7 @@ void save_queue::work() {
       auto it = files_.find(f.rel);
       // A later save of the same file keeps its own content waiting.
       if (it == files_.end() || it->second.first != j->id) continue;
-      if (saved && f.picture)
+      if (saved && f.picture && f.keep)
         written_[f.rel] = f.picture;
       else
         written_.erase(f.rel);

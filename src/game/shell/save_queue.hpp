@@ -31,6 +31,9 @@ struct save_file {
   std::string rel;                                     // in writable storage
   std::shared_ptr<const engine::gfx::pixmap> picture;  // saved as PNG; when null, `text` is saved as it is
   std::string text;
+  // A picture read back again in this scene (a part's paint, for the finished animal) is kept in memory once
+  // written, until the scene's release; the others go as soon as they are on disk.
+  bool keep = false;
 };
 
 class save_queue {
@@ -49,8 +52,8 @@ class save_queue {
   void write_together(std::vector<save_file> files, std::string made_folder, std::string what);
 
   // The newest content of a file whose save has not reached the disk yet; null / nullopt when none is waiting.
-  // Pictures written since the last forget_written() stay here too, so reading one back (the finished animal
-  // reads every part of the stage) costs no decoding.
+  // Pictures saved with `keep` and written since the last forget_written() stay here too, so reading one back
+  // (the finished animal reads every part of the stage) costs no decoding.
   std::shared_ptr<const engine::gfx::pixmap> saved_picture(const std::string& rel) const;
   std::optional<std::string> pending_text(const std::string& rel) const;
   bool pending(const std::string& rel) const;
