@@ -16,6 +16,7 @@ void obj_quennet_menu_ctr::on_create() {
 
   const auto& table = g.all_coloring_animal;
   size_t missing = 0;
+  const engine::ini placement = placement_now(wd);
   for (size_t i = 0; i < table.size(); ++i) {
     const menu_table_entry& e = table[i];
     auto p = wd.instance_create<obj_quennet_preview_animal>(e.x, e.y);
@@ -33,7 +34,7 @@ void obj_quennet_menu_ctr::on_create() {
     // of date stands in until its new rendering, and an animal with none (the first start) shows up with its
     // own, one animal a frame (on_step), those with nothing to show first.
     bool fresh = false;
-    p->preview_img = p->kept_preview_img(p->still_key(), fresh);
+    p->preview_img = p->kept_preview_img(p->still_key(placement), fresh);
     p->show_still();
     if (p->preview_img.none())
       out_of_date.insert(out_of_date.begin() + static_cast<long>(missing++), p);

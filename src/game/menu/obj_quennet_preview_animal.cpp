@@ -16,8 +16,6 @@
 #include "game/shell/sound_calls.hpp"
 
 namespace game {
-namespace {
-
 // The placement file as the last commit left it, even while its save is still on the way to disk.
 engine::ini placement_now(engine::world& w) {
   if (!w.ctx().store) return {};
@@ -25,8 +23,6 @@ engine::ini placement_now(engine::world& w) {
   if (auto waiting = q ? q->pending_text(PLACEMENT_FILE) : std::nullopt) return engine::ini::parse(*waiting);
   return engine::ini_load(*w.ctx().store, PLACEMENT_FILE);
 }
-
-}  // namespace
 
 int obj_quennet_preview_animal::next_slot_number() {
   if (auto ctr = w().first<obj_quennet_menu_ctr>()) return ctr->counter_process_slots++;
@@ -123,7 +119,9 @@ std::string stamp_of(const std::optional<std::filesystem::path>& file) {
 
 }  // namespace
 
-std::string obj_quennet_preview_animal::still_key() {
+std::string obj_quennet_preview_animal::still_key() { return still_key(placement_now(w())); }
+
+std::string obj_quennet_preview_animal::still_key(const engine::ini& placement) {
   engine::world& wd = w();
   engine::storage* store = wd.ctx().store;
   const auto parts = get_parts_list(anim_name);
@@ -131,7 +129,6 @@ std::string obj_quennet_preview_animal::still_key() {
   const std::string folder = "coloring_animal/animals/" + anim_name + "/";
   std::string key = engine::str("still 1\nsize ", PREVIEW_SIZE, "\nscale ", xscale, " ", yscale, "\nrig ",
                                 stamp_of(store->resolve_read(folder + anim_name + ".json")), "\n");
-  const engine::ini placement = placement_now(wd);
   const save_queue* saves = saves_of(wd);
   for (const auto& part : *parts) {
     const std::string& s = part[0];
