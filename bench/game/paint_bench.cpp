@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #define CZ_PACKS_DIR ""
+#include "support/canvas_access.hpp"
 #include "support/game_harness.hpp"
 #include "engine/gfx/png_io.hpp"
 #include "game/canvas/obj_vemba_animal.hpp"
@@ -40,13 +41,13 @@ struct painting_stage {
         [&] {
           c = h.w.first<game::obj_vemba_animal>().get();
           auto* p = h.w.first<game::obj_vemba_mini_right_side>().get();
-          return c && c->mode == 0 && p && !p->is_show && !p->is_hide && c->active_element.exists();
+          return c && c->painting() && p && !p->is_show && !p->is_hide && c->tools().item.exists();
         },
         1000);
     h.w.first<game::obj_vemba_mini_right_side>()->active_type_brush = "felt_tip";
     h.w.first<game::obj_scroll_width>()->current_scroll = 0.6;
-    u0 = c->ws * 0.2;
-    v0 = c->hs * 0.5;
+    u0 = c->part_width() * 0.2;
+    v0 = c->part_height() * 0.5;
   }
   static test_support::harness_options options() {
     test_support::harness_options o;
@@ -57,9 +58,9 @@ struct painting_stage {
     return o;
   }
   void touch_canvas(double u, double v) {
-    const double s = c->scale_end;
-    c->mt_mouse_x = c->part_angle == 270 ? c->scppx - v * s : c->scppx + u * s;
-    c->mt_mouse_y = c->part_angle == 270 ? c->scppy + u * s : c->scppy + v * s;
+    const double s = c->zoom();
+    c->mt_mouse_x = c->stored_turn() == 270 ? c->corner_x() - v * s : c->corner_x() + u * s;
+    c->mt_mouse_y = c->stored_turn() == 270 ? c->corner_y() + u * s : c->corner_y() + v * s;
   }
   void press() {
     touch_canvas(u0, v0);
@@ -77,10 +78,10 @@ void BM_paint_frame(benchmark::State& state) {
   for (auto _ : state) {
     s.touch_canvas(right ? s.u0 + 90 : s.u0, s.v0);
     right = !right;
-    const size_t before = s.c->arr_pbu.size();
+    const size_t before = s.c->stroke_log().size();
     s.h.frames(1);
     // The log is cut to a checkpoint past 200 entries.
-    stamps += s.c->arr_pbu.size() > before ? s.c->arr_pbu.size() - before : s.c->arr_pbu.size() + 200 - before;
+    stamps += s.c->stroke_log().size() > before ? s.c->stroke_log().size() - before : s.c->stroke_log().size() + 200 - before;
   }
   state.counters["stamps_per_frame"] = static_cast<double>(stamps) / static_cast<double>(state.iterations());
   state.SetLabel("30 stamps + composition + frame at 1920x1080");
@@ -95,11 +96,11 @@ void BM_paint_stroke_only(benchmark::State& state) {
   for (auto _ : state) {
     s.touch_canvas(right ? s.u0 + 90 : s.u0, s.v0);
     right = !right;
-    s.c->to_canvas(s.c->mt_mouse_x, s.c->mt_mouse_y, s.c->brush_x, s.c->brush_y);
+    s.c->aim_at_touch();
     s.c->stroke();
     s.c->compose_part();
-    stamps += s.c->arr_pbu.size();
-    s.c->arr_pbu.clear();
+    stamps += s.c->stroke_log().size();
+    s.c->clear_stroke_log();
   }
   state.counters["stamps_per_frame"] = static_cast<double>(stamps) / static_cast<double>(state.iterations());
   state.SetLabel("30 stamps + composition");
@@ -137,18 +138,18 @@ void BM_commit_part(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     game::saves_of(s.h.w)->finish();
     written_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    s.c->mode = 0;
+    game::canvas_test_access::mode(*s.c) = 0;
     state.ResumeTiming();
   }
   if (state.iterations() > 0) state.counters["written_after_ms"] = written_ms / static_cast<double>(state.iterations());
-  state.SetLabel(engine::str("part ", s.c->ws, "x", s.c->hs, ": the frame's share (written_after_ms: the worker's write)"));
+  state.SetLabel(engine::str("part ", s.c->part_width(), "x", s.c->part_height(), ": the frame's share (written_after_ms: the worker's write)"));
 }
 BENCHMARK(BM_commit_part)->Unit(benchmark::kMillisecond);
 
 void BM_reference_two_png_saves(benchmark::State& state) {
   painting_stage s;
-  const engine::gfx::pixmap mask = *s.h.gfx.target_pixels(s.c->surf_mask);
-  const engine::gfx::pixmap part = *s.h.gfx.target_pixels(s.c->surf_part);
+  const engine::gfx::pixmap mask = *s.h.gfx.target_pixels(s.c->paint_layer());
+  const engine::gfx::pixmap part = *s.h.gfx.target_pixels(s.c->picture_layer());
   const fs::path dir = s.h.data / "ref";
   fs::create_directories(dir);
   for (auto _ : state) {

@@ -96,14 +96,14 @@ struct at_stage {
   bool ready(int part) {
     c = h.w.first<game::obj_vemba_animal>().get();
     auto* p = h.w.first<game::obj_vemba_mini_right_side>().get();
-    return c && c->mode == 0 && c->cur_part == part && p && !p->is_show && !p->is_hide && c->active_element.exists();
+    return c && c->painting() && c->part_index() == part && p && !p->is_show && !p->is_hide && c->tools().item.exists();
   }
   bool wait_ready(int part) { return h.until([&] { return ready(part); }, 1500); }
   // Puts the finger at canvas pixel (u, v) of the part being painted.
   void touch_canvas(double u, double v) {
-    const double s = c->scale_end;
-    c->mt_mouse_x = c->part_angle == 270 ? c->scppx - v * s : c->scppx + u * s;
-    c->mt_mouse_y = c->part_angle == 270 ? c->scppy + u * s : c->scppy + v * s;
+    const double s = c->zoom();
+    c->mt_mouse_x = c->stored_turn() == 270 ? c->corner_x() - v * s : c->corner_x() + u * s;
+    c->mt_mouse_y = c->stored_turn() == 270 ? c->corner_y() + u * s : c->corner_y() + v * s;
   }
 };
 
@@ -120,7 +120,7 @@ void BM_scene_menu(benchmark::State& state) {
 // Back and forth over 90 canvas px each frame: about 30 felt-tip stamps and the composition per frame.
 void BM_scene_colouring(benchmark::State& state) {
   at_stage s(options(state, "cz-bench-scene-colour"), "seal");
-  const double u0 = s.c->ws * 0.2, v0 = s.c->hs * 0.5;
+  const double u0 = s.c->part_width() * 0.2, v0 = s.c->part_height() * 0.5;
   s.touch_canvas(u0, v0);
   s.c->on_press();
   s.h.frames(1);
@@ -179,7 +179,7 @@ struct at_dance {
     game::room_goto_ext(h.w, "rm_quennet", 0, true);
     h.until([&] {
       stage = game::stage_controller(h.w);
-      return stage && stage->canvas && stage->canvas->mode == 3;
+      return stage && stage->canvas && stage->canvas->dancing();
     });
   }
   bool dancing() {

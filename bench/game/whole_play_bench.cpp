@@ -153,11 +153,11 @@ class whole_play {
         h.tap(p->first, p->second);
         if (k == 2) h.tap(p->first, p->second);
       }
-      if (!robot.wait_for([&] { return stage->cur_part == k + 1; }, wait_for_auto ? 900 : 60))
+      if (!robot.wait_for([&] { return stage->part_index() == k + 1; }, wait_for_auto ? 900 : 60))
         return part + ": never left";
     }
     at(animal + ": the finished animal");
-    if (!robot.wait_for([&] { return stage->level_ended && robot.canvas() && robot.canvas()->mode == 3; }, 900))
+    if (!robot.wait_for([&] { return stage->level_ended && robot.canvas() && robot.canvas()->dancing(); }, 900))
       return "the colouring never ended";
     auto* rig_owner = robot.canvas();
     if (!robot.wait_for(
@@ -280,7 +280,7 @@ class whole_play {
     h.frames(20);
     at("the pop-up: play");
     if (!open() || !robot.tap_on(*robot.one<game::obj_btn_play>())) return "no pop-up for the play";
-    if (!robot.wait_for([&] { return robot.scene() == "rm_quennet" && robot.canvas() && robot.canvas()->mode == 3; },
+    if (!robot.wait_for([&] { return robot.scene() == "rm_quennet" && robot.canvas() && robot.canvas()->dancing(); },
                         300))
       return "the play never opened";
     auto* rig_owner = robot.canvas();

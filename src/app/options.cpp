@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -109,7 +110,7 @@ parse_result parse_command_line(const std::vector<std::string>& args) {
   std::string too_big;
   using value_handler = std::function<bool(const std::string&)>;
   const std::map<std::string, value_handler> with_value = {
-      {"--frames", [&](const std::string& v) { auto n = parse_long(v, 0, 1L << 40); if (n) o.frames = *n; return n.has_value(); }},
+      {"--frames", [&](const std::string& v) { auto n = parse_long(v, 0, LONG_MAX < (1LL << 40) ? LONG_MAX : static_cast<long>(1LL << 40)); if (n) o.frames = *n; return n.has_value(); }},
       {"--script", [&](const std::string& v) { o.script = v; return !v.empty(); }},
       {"--screenshot", [&](const std::string& v) { o.screenshot_dir = v; return !v.empty(); }},
       {"--every", [&](const std::string& v) { auto n = parse_long(v, 1, 1L << 30); if (n) o.every = *n; return n.has_value(); }},
@@ -137,7 +138,7 @@ parse_result parse_command_line(const std::vector<std::string>& args) {
          o.lang = v;
          return v.size() == 2 && std::islower(static_cast<unsigned char>(v[0])) && std::islower(static_cast<unsigned char>(v[1]));
        }},
-      {"--seed", [&](const std::string& v) { auto n = parse_long(v, 0, 0x7fffffffffffffffL); if (n) o.seed = static_cast<unsigned long long>(*n); return n.has_value(); }},
+      {"--seed", [&](const std::string& v) { auto n = parse_long(v, 0, LONG_MAX); if (n) o.seed = static_cast<unsigned long long>(*n); return n.has_value(); }},
       {"--now", [&](const std::string& v) { o.now = parse_date_time(v); return o.now.has_value(); }},
   };
   const std::map<std::string, std::function<void()>> switches = {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/runtime/world.hpp"
@@ -104,6 +105,8 @@ struct game_globals {
   std::function<void(const std::string&)> on_screen_message;  // the non-blocking message, shown on desktop
   // The folder the grown-up scene saves the child's pictures into; unset: the user's pictures folder.
   std::function<std::string()> pictures_folder;
+  // Where there is no such folder (the browser), a picture is offered as a download; unset: the system's offer.
+  std::function<bool(const std::string& file_name, std::string_view png)> offer_download;
 
   // --- view ------------------------------------------------------------------------------------------------------
   double ref_width = 1024, ref_height = 575;

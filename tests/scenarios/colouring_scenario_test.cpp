@@ -55,18 +55,19 @@ struct colouring_run {
   }
   void to_world(double u, double v, double& wx, double& wy) {
     auto* c = canvas();
-    const double s = c->scale_end;
-    wx = c->part_angle == 270 ? c->scppx - v * s : c->scppx + u * s;
-    wy = c->part_angle == 270 ? c->scppy + u * s : c->scppy + v * s;
+    const double s = c->zoom();
+    wx = c->stored_turn() == 270 ? c->corner_x() - v * s : c->corner_x() + u * s;
+    wy = c->stored_turn() == 270 ? c->corner_y() + u * s : c->corner_y() + v * s;
   }
   // Zig-zag rows over the whole canvas, starting on the silhouette's most central opaque pixel.
   void zigzag(int colour, bool take_shot) {
     auto* c = canvas();
     auto* picker = h.w.first<game::obj_vemba_mini_right_side>().get();
     picker->active_type_brush = "felt_tip";
-    c->active_element->color_item = colour;
+    c->tools().item->color_item = colour;
     h.w.first<game::obj_scroll_width>()->current_scroll = 1;
-    const engine::gfx::pixmap* px = h.gfx.target_pixels(c->surf_part);
+    game::push_tool_state(h.w);
+    const engine::gfx::pixmap* px = h.gfx.target_pixels(c->picture_layer());
     double su = 0, sv = 0, best = 1e18;
     for (int j = 0; j < px->h; ++j)
       for (int i = 0; i < px->w; ++i)
@@ -77,12 +78,12 @@ struct colouring_run {
     touch(wx, wy);
     c->on_press();
     h.frames(1);
-    const double radius = game::sprite_width(h.w, c->active_element->my_type_brush) / 2.0;
+    const double radius = game::sprite_width(h.w, c->tools().item->my_type_brush) / 2.0;
     const double step_v = std::max(4.0, radius * 1.2), step_u = 24;
     bool right = true;
     int frames = 0;
-    for (double v = 0; v <= c->hs; v += step_v, right = !right)
-      for (double u = right ? 0 : c->ws; right ? u <= c->ws : u >= 0; u += right ? step_u : -step_u) {
+    for (double v = 0; v <= c->part_height(); v += step_v, right = !right)
+      for (double u = right ? 0 : c->part_width(); right ? u <= c->part_width() : u >= 0; u += right ? step_u : -step_u) {
         to_world(u, v, wx, wy);
         touch(wx, wy);
         h.frames(1);
@@ -119,8 +120,8 @@ TEST(ColouringScenario, TheSealColouredPartByPartIsSavedAndShownInTheMenu) {
         [&] {
           auto* c = run.canvas();
           auto* p = h.w.first<game::obj_vemba_mini_right_side>().get();
-          return c && c->mode == 0 && c->cur_part == part && p && !p->is_show && !p->is_hide &&
-                 c->active_element.exists();
+          return c && c->painting() && c->part_index() == part && p && !p->is_show && !p->is_hide &&
+                 c->tools().item.exists();
         },
         1500))
         << "part " << part << " ready to paint";
@@ -128,9 +129,9 @@ TEST(ColouringScenario, TheSealColouredPartByPartIsSavedAndShownInTheMenu) {
     auto* next = h.w.first<game::obj_btn_next>().get();
     ASSERT_FALSE(next->locked) << "more than half of part " << part << "'s dots are painted";
     next->on_press();
-    ASSERT_TRUE(h.until([&] { return stage->cur_part == part + 1; }, 60));
+    ASSERT_TRUE(h.until([&] { return stage->part_index() == part + 1; }, 60));
   }
-  ASSERT_TRUE(h.until([&] { return stage->level_ended && run.canvas() && run.canvas()->mode == 3; }, 1500));
+  ASSERT_TRUE(h.until([&] { return stage->level_ended && run.canvas() && run.canvas()->dancing(); }, 1500));
   h.frames(120);
   run.shot("finished_animal.png");
 

@@ -111,7 +111,7 @@ TEST(DanceScenario, APaintedBearDancesInItsOwnColoursAndTheLionIsOfferedNext) {
   EXPECT_EQ(h.g().source_from_coloring_frame, "play_dance");
   game::obj_vemba_controller* stage = game::stage_controller(h.w);
   ASSERT_NE(stage, nullptr);
-  ASSERT_TRUE(h.until([&] { return stage->canvas && stage->canvas->mode == 3; }, 30)) << "the finished animal";
+  ASSERT_TRUE(h.until([&] { return stage->canvas && stage->canvas->dancing(); }, 30)) << "the finished animal";
   game::obj_vemba_animal& bear = *stage->canvas;
   ASSERT_EQ(h.w.count<game::obj_btn_dance>(), 3);
   auto next = h.w.first<game::obj_btn_next_animal>();
@@ -157,7 +157,7 @@ TEST(DanceScenario, WithEveryAnimalPaintedTheFirstDanceEndsInTheFinale) {
   ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 300));
   game::obj_vemba_controller* stage = game::stage_controller(h.w);
   ASSERT_NE(stage, nullptr);
-  ASSERT_TRUE(h.until([&] { return stage->canvas && stage->canvas->mode == 3; }, 30));
+  ASSERT_TRUE(h.until([&] { return stage->canvas && stage->canvas->dancing(); }, 30));
   auto* bear = stage->canvas.get();
   auto next = h.w.first<game::obj_btn_next_animal>();
   ASSERT_TRUE(next);

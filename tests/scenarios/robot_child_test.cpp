@@ -197,7 +197,7 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
           h.frames(10);
           ASSERT_EQ(robot.picker()->active_type_brush, "eraser");
           h.drag(robot.covering_stroke(0));
-          EXPECT_GT(robot.unpainted_dots(), robot.canvas()->full_progress / 2) << "the eraser unmarks dots";
+          EXPECT_GT(robot.unpainted_dots(), robot.canvas()->dots_in_part() / 2) << "the eraser unmarks dots";
           ASSERT_TRUE(robot.tap_on(*eraser));
           h.frames(10);
           ASSERT_EQ(robot.picker()->active_type_brush, "pencil") << "the eraser is off again";
@@ -219,7 +219,7 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
       h.frames(1);
       auto* next = robot.one<game::obj_btn_next>();
       ASSERT_TRUE(next);
-      ASSERT_FALSE(next->locked) << robot.unpainted_dots() << " of " << robot.canvas()->full_progress
+      ASSERT_FALSE(next->locked) << robot.unpainted_dots() << " of " << robot.canvas()->dots_in_part()
                                  << " dots unpainted";
       if (a == 0 && k == 0) robot.shot("painting_first_part.png");
       if (a == 0 && k == 1) robot.shot("painting_pencil.png");
@@ -229,7 +229,7 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
         auto* prev = robot.one<game::obj_btn_prev>();
         ASSERT_TRUE(prev && !prev->locked && robot.tap_on(*prev)) << "the previous-part button";
         ASSERT_TRUE(robot.wait_for([&] { return robot.part_ready(1); }, 120)) << "back on part 1";
-        const engine::gfx::pixmap* mask = h.gfx.target_pixels(robot.canvas()->surf_mask);
+        const engine::gfx::pixmap* mask = h.gfx.target_pixels(robot.canvas()->paint_layer());
         ASSERT_TRUE(mask);
         for (int c : painted[animal][1].colours) {
           EXPECT_GT(pixels_near(*mask, c, 40), 30) << "part 1's paint is back";
@@ -238,7 +238,7 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
         EXPECT_FALSE(next->locked) << "its dots kept their painted state";
         ASSERT_TRUE(robot.tap_on(*next));
         ASSERT_TRUE(robot.wait_for([&] { return robot.part_ready(2); }, 120)) << "forward to part 2";
-        mask = h.gfx.target_pixels(robot.canvas()->surf_mask);
+        mask = h.gfx.target_pixels(robot.canvas()->paint_layer());
         ASSERT_TRUE(mask);
         EXPECT_GT(opaque_pixels(*mask), 0) << "part 2's paint is back";
         h.frames(2);
@@ -254,16 +254,16 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
         // Now and then the child taps twice: one part change only.
         if (k == 2) h.tap(at->first, at->second);
       }
-      ASSERT_TRUE(robot.wait_for([&] { return stage->cur_part == k + 1; }, wait_for_auto ? 900 : 60))
+      ASSERT_TRUE(robot.wait_for([&] { return stage->part_index() == k + 1; }, wait_for_auto ? 900 : 60))
           << (wait_for_auto ? "the auto-advance" : "the next button advances");
       if (k == 2 && k + 1 < n) {
         ASSERT_TRUE(robot.wait_for([&] { return robot.part_ready(k + 1); }, 600));
-        EXPECT_EQ(stage->cur_part, k + 1) << "a double tap on next moves one part";
+        EXPECT_EQ(stage->part_index(), k + 1) << "a double tap on next moves one part";
       }
     }
 
     // --- the dance ---
-    ASSERT_TRUE(robot.wait_for([&] { return stage->level_ended && robot.canvas() && robot.canvas()->mode == 3; },
+    ASSERT_TRUE(robot.wait_for([&] { return stage->level_ended && robot.canvas() && robot.canvas()->dancing(); },
                                900))
         << "the colouring ends";
     auto* animal_rig = robot.canvas();
@@ -377,7 +377,7 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
   EXPECT_GE(colours_on_menu_picture(robot, "lion", painted["lion"]), 2) << "and the menu still shows it";
   open_popup("lion");
   ASSERT_TRUE(robot.tap_on(*robot.one<game::obj_btn_play>()));
-  ASSERT_TRUE(robot.wait_for([&] { return robot.scene() == "rm_quennet" && robot.canvas() && robot.canvas()->mode == 3; },
+  ASSERT_TRUE(robot.wait_for([&] { return robot.scene() == "rm_quennet" && robot.canvas() && robot.canvas()->dancing(); },
                              300));
   EXPECT_EQ(h.g().source_from_coloring_frame, "play_dance");
   auto* lion = robot.canvas();

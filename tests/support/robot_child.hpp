@@ -119,15 +119,15 @@ class robot_child {
   // Canvas pixel (u, v) of the part on screen, as the canvas draws it.
   point to_world(double u, double v) {
     auto* c = canvas();
-    const double s = c->scale_end;
-    if (c->part_angle == 270) return {c->scppx - v * s, c->scppy + u * s};
-    return {c->scppx + u * s, c->scppy + v * s};
+    const double s = c->zoom();
+    if (c->stored_turn() == 270) return {c->corner_x() - v * s, c->corner_y() + u * s};
+    return {c->corner_x() + u * s, c->corner_y() + v * s};
   }
   // The silhouette's opaque pixel nearest to the canvas centre (a press there starts a stroke).
   point inside_point() {
     auto* c = canvas();
-    const engine::gfx::pixmap* px = h.gfx.target_pixels(c->surf_part);
-    double su = c->ws / 2.0, sv = c->hs / 2.0, best = 1e18;
+    const engine::gfx::pixmap* px = h.gfx.target_pixels(c->picture_layer());
+    double su = c->part_width() / 2.0, sv = c->part_height() / 2.0, best = 1e18;
     for (int j = 0; j < px->h; j += 2)
       for (int i = 0; i < px->w; i += 2)
         if (px->at(i, j).a > 250) {
@@ -140,11 +140,11 @@ class robot_child {
   std::vector<point> covering_stroke(int rows = 2) {
     auto* c = canvas();
     std::vector<point> path{inside_point()};
-    for (const auto& d : c->lst_trackdots[static_cast<size_t>(c->cur_part)]) path.push_back(to_world(d.x, d.y));
+    for (const auto& d : c->dot_lists()[static_cast<size_t>(c->part_index())]) path.push_back(to_world(d.x, d.y));
     for (int r = 0; r <= rows; ++r) {
-      const double v = c->hs * (r + 0.5) / (rows + 1);
+      const double v = c->part_height() * (r + 0.5) / (rows + 1);
       for (int k = 0; k <= 4; ++k) {
-        const double u = c->ws * (r % 2 == 0 ? k : 4 - k) / 4.0;
+        const double u = c->part_width() * (r % 2 == 0 ? k : 4 - k) / 4.0;
         path.push_back(to_world(u, v));
       }
     }
@@ -153,7 +153,7 @@ class robot_child {
   bool part_ready(int part) {
     auto* c = canvas();
     auto* p = picker();
-    return c && c->mode == 0 && c->cur_part == part && p && !p->is_show && !p->is_hide && c->active_element.exists();
+    return c && c->painting() && c->part_index() == part && p && !p->is_show && !p->is_hide && c->tools().item.exists();
   }
   game::obj_vemba_paint_icon* icon(const std::string& tool) {
     for (auto e : h.w.all<game::obj_vemba_paint_icon>())
@@ -169,7 +169,7 @@ class robot_child {
     return wait_for(
         [&] {
           auto* q = picker();
-          return q && q->old_active_type_brush == tool && !q->is_show && !q->is_hide && canvas()->active_element;
+          return q && q->old_active_type_brush == tool && !q->is_show && !q->is_hide && canvas()->tools().item;
         },
         300);
   }
@@ -182,7 +182,7 @@ class robot_child {
       if (!tap_on(*item)) return std::nullopt;
       h.frames(1);
     }
-    if (!item->chosen() || canvas()->active_element.get() != item.get()) return std::nullopt;
+    if (!item->chosen() || canvas()->tools().item.get() != item.get()) return std::nullopt;
     return item->color_item;
   }
   // The width slider's knob dragged to a share (0 left .. 1 right) of its travel.
@@ -199,7 +199,7 @@ class robot_child {
   int unpainted_dots() {
     auto* c = canvas();
     int n = 0;
-    for (const auto& d : c->lst_trackdots[static_cast<size_t>(c->cur_part)]) n += !d.painted;
+    for (const auto& d : c->dot_lists()[static_cast<size_t>(c->part_index())]) n += !d.painted;
     return n;
   }
   // A sticker dragged from left of the strip onto the part's centre.
@@ -211,7 +211,7 @@ class robot_child {
       path.push_back({start.first + (target.first - start.first) * k / 8.0,
                       start.second + (target.second - start.second) * k / 8.0});
     // The paint before, to see the sticker land in it (the stroke log may be cut to a checkpoint meanwhile).
-    const engine::gfx::pixmap* mask = h.gfx.target_pixels(canvas()->surf_mask);
+    const engine::gfx::pixmap* mask = h.gfx.target_pixels(canvas()->paint_layer());
     if (!mask) return false;
     const std::vector<uint8_t> paint_before = mask->px;
     h.fe.down(0, path.front().first, path.front().second);
@@ -223,7 +223,7 @@ class robot_child {
     }
     h.fe.up(0);
     h.frames(2);
-    mask = h.gfx.target_pixels(canvas()->surf_mask);
+    mask = h.gfx.target_pixels(canvas()->paint_layer());
     if (!held || !mask || h.w.count<game::obj_vemba_drag_sticker>() > 0 || mask->px.size() != paint_before.size())
       return false;
     size_t changed = 0;

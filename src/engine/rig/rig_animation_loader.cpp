@@ -163,7 +163,7 @@ void read_constraint_timelines(reader& r, const json& anim_json, const rig_data&
   if (const json* ik = member(anim_json, "ik"); ik && ik->is_object()) {
     for (auto& [name, keys] : ik->items()) {
       const std::string where = str("animation ", anim.name, ", ik ", name);
-      auto it = std::find_if(d.ik.begin(), d.ik.end(), [&](const rig_ik_data& k) { return k.name == name; });
+      auto it = std::find_if(d.ik.begin(), d.ik.end(), [&name = name](const rig_ik_data& k) { return k.name == name; });
       if (it == d.ik.end()) {
         r.warn(str(where, ": unknown constraint"));
         continue;
@@ -182,7 +182,7 @@ void read_constraint_timelines(reader& r, const json& anim_json, const rig_data&
     for (auto& [name, keys] : tc->items()) {
       const std::string where = str("animation ", anim.name, ", transform ", name);
       auto it = std::find_if(d.transforms.begin(), d.transforms.end(),
-                             [&](const rig_transform_constraint_data& t) { return t.name == name; });
+                             [&name = name](const rig_transform_constraint_data& t) { return t.name == name; });
       if (it == d.transforms.end()) {
         r.warn(str(where, ": unknown constraint"));
         continue;
@@ -197,7 +197,7 @@ void read_constraint_timelines(reader& r, const json& anim_json, const rig_data&
   if (const json* pc = member(anim_json, "path"); pc && pc->is_object()) {
     for (auto& [name, timelines] : pc->items()) {
       auto it = std::find_if(d.paths.begin(), d.paths.end(),
-                             [&](const rig_path_constraint_data& p) { return p.name == name; });
+                             [&name = name](const rig_path_constraint_data& p) { return p.name == name; });
       if (it == d.paths.end() || !timelines.is_object()) {
         r.warn(str("animation ", anim.name, ", path ", name, ": unknown constraint"));
         continue;

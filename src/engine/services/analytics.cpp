@@ -17,6 +17,7 @@
 
 #include "engine/runtime/log.hpp"
 #include "engine/storage/storage.hpp"
+#include "engine/storage/write_hook.hpp"
 
 namespace engine::services {
 
@@ -105,6 +106,7 @@ bool analytics::append(const std::string& text) {
   // (Should that fail too, the next append finds the torn tail and cuts it.)
   if (!ok && n > 0 && before >= 0) (void)!::ftruncate(fd, before);
   ::close(fd);
+  after_data_write();
   return ok;
 }
 

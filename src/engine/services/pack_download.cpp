@@ -1,7 +1,7 @@
 // Download, verify, stage, swap. Every file is written with its hash computed on the way in, fsynced, and only
-// after all files verify is the staged folder exchanged with the installed one (renameat2 RENAME_EXCHANGE, so
-// there is no moment without a pack), after which the old folder is deleted. Every step is taken relative to a
-// folder opened with O_NOFOLLOW, never by a path that a link could redirect.
+// after all files verify is the staged folder exchanged with the installed one (rename_exchange_at: where the
+// file system can, there is no moment without a pack), after which the old folder is deleted. Every step is taken
+// relative to a folder opened with O_NOFOLLOW, never by a path that a link could redirect.
 #include "engine/services/pack_download.hpp"
 
 #include <dirent.h>
@@ -19,8 +19,10 @@
 
 #include "engine/runtime/log.hpp"
 #include "engine/services/pack_index.hpp"
+#include "engine/storage/exchange.hpp"
 #include "engine/storage/sha256.hpp"
 #include "engine/storage/storage.hpp"
+#include "engine/storage/write_hook.hpp"
 
 namespace engine::services {
 
@@ -176,7 +178,7 @@ class staged_file {
 // Swaps the staged folder (`staged` in `staging`) into place as `leaf` in `parent`; afterwards the staged name
 // holds the old pack, if there was one (or the link that stood there: a rename moves a link, never follows it).
 bool swap_into_place(int staging, const std::string& staged, int parent, const std::string& leaf, std::string& why) {
-  if (::renameat2(staging, staged.c_str(), parent, leaf.c_str(), RENAME_EXCHANGE) == 0) return true;
+  if (rename_exchange_at(staging, staged.c_str(), parent, leaf.c_str()) == 0) return true;
   if (errno == ENOENT) {  // nothing installed yet: a plain rename is the one step
     if (::renameat(staging, staged.c_str(), parent, leaf.c_str()) == 0) return true;
     why = std::strerror(errno);
@@ -345,6 +347,7 @@ service_record run_pack_download(const download_request& request, service_queue&
     return error_record(pack_name, "storage", "cannot move into " + pack_name + ": " + why);
   }
   ::fsync(parent);
+  after_data_write();
   log_info(str("voice pack ", pack_name, ": version ", entry->version, " installed (", entry->files.size(),
                " files, ", total, " bytes)"));
   return status_record("complete");  // remove_staged deletes the old pack now sitting in the staged name

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/runtime/log.hpp"
+#include "engine/runtime/real_text.hpp"
 #include "engine/services/pack_source.hpp"
 
 namespace engine::services {
@@ -22,9 +23,7 @@ std::optional<double> number_of_text(const std::string& s) {
 }
 
 std::string text_of_number(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  return engine::text_of_real(v);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ class url_opener {
   virtual int run(const std::vector<std::string>& argv) = 0;
 };
 
-// posix_spawnp of argv[0], searched on PATH, with the environment of the game.
+// posix_spawnp of argv[0], searched on PATH, with the environment of the game. In the browser: window.open of
+// the address (the last element) in a new tab, "noopener"; a "market:" address answers 1, so its web form is
+// opened instead, and "itms-apps:" becomes the https page that the App Store takes over on an iPhone.
 class system_opener final : public url_opener {
  public:
   int run(const std::vector<std::string>& argv) override;

@@ -76,4 +76,8 @@ std::string user_pictures_folder(const std::function<std::optional<std::string>(
   return pictures_folder_from(answer, home);
 }
 
+bool can_offer_downloads() { return false; }
+
+bool offer_download(const std::string&, std::string_view, const std::string&) { return false; }
+
 }  // namespace engine::services

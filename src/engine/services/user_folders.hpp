@@ -1,4 +1,5 @@
-// The user's own folders on the desktop: where the pictures folder is, as the desktop's user-dirs tool says.
+// The user's own folders on the desktop: where the pictures folder is, as the desktop's user-dirs tool says;
+// in the browser, downloads instead (user_folders_web.cpp).
 // Owns: running `xdg-user-dir PICTURES` as an argument vector (no shell) and reading its answer, and the
 // fallback ~/Pictures. Not here: what the game writes there (src/game/parental/save_pictures.hpp).
 #pragma once
@@ -6,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::services {
@@ -20,6 +22,13 @@ std::optional<std::string> run_for_output(const std::vector<std::string>& argv, 
 std::string pictures_folder_from(const std::optional<std::string>& answer, const std::string& home);
 
 // `xdg-user-dir PICTURES`, else ~/Pictures; `getenv` reads HOME (null: std::getenv).
+// "" in the browser, which has no folders of the user's.
 std::string user_pictures_folder(const std::function<std::optional<std::string>(const char*)>& getenv = nullptr);
+
+// Where the system has no folder of the user's to write into (the browser), a file is handed over as a download
+// instead (the browser saves it where it saves downloads). False where that is not how files reach the user.
+bool can_offer_downloads();
+// Hands the bytes over under that file name; false when nothing was offered.
+bool offer_download(const std::string& file_name, std::string_view bytes, const std::string& mime_type);
 
 }  // namespace engine::services

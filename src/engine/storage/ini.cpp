@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/runtime/log.hpp"
+#include "engine/runtime/real_text.hpp"
 #include "engine/storage/storage.hpp"
 
 namespace engine {
@@ -162,8 +163,7 @@ double ini::read_real(std::string_view sec, std::string_view key, double fallbac
   std::string_view v = trim(e->value);
   if (!v.empty() && v.front() == '+') v.remove_prefix(1);
   double d = 0;
-  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-  if (ec != std::errc() || end != v.data() + v.size() || v.empty()) return fallback;
+  if (!real_from_text(v, d)) return fallback;
   return d;
 }
 
@@ -195,9 +195,7 @@ bool ini::put(std::string_view sec, std::string_view key, std::string value, boo
 
 bool ini::write_real(std::string_view sec, std::string_view key, double value) {
   // The shortest text that reads back as the same double: 270 stays "270", 0.1 stays "0.1".
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  return put(sec, key, std::string(buf, res.ptr), false);
+  return put(sec, key, text_of_real(value), false);
 }
 
 bool ini::write_string(std::string_view sec, std::string_view key, std::string_view value) {

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engine/runtime/log.hpp"
+#include "engine/storage/write_hook.hpp"
 
 namespace engine {
 
@@ -176,7 +177,10 @@ bool storage::make_dirs(std::string_view rel) {
   if (!p) return false;
   std::error_code ec;
   fs::create_directories(*p, ec);
-  if (is_dir(*p)) return true;
+  if (is_dir(*p)) {
+    after_data_write();
+    return true;
+  }
   log_error(str("storage: cannot create folder ", p->string(), ": ", ec ? ec.message() : "a file is in the way"));
   return false;
 }
@@ -264,6 +268,7 @@ bool storage::remove(std::string_view rel) {
   std::error_code ec;
   // remove_all deletes a symlink itself, never what it points to.
   fs::remove_all(*p, ec);
+  after_data_write();
   if (ec) {
     log_error(str("storage: cannot remove ", p->string(), ": ", ec.message()));
     return false;
@@ -336,12 +341,14 @@ bool write_file_atomic(const fs::path& abs, std::string_view bytes) {
     return false;
   }
   sync_dir(abs.parent_path());
+  after_data_write();
   return true;
 }
 
 bool storage::write_files_together(const std::vector<std::pair<std::string, std::string>>& files) {
   struct planned {
     fs::path target, tmp, previous;  // previous: a link to the file it replaces, when there was one
+    bool moved_aside = false;        // previous holds the file itself, target is free until tmp is renamed
   };
   std::vector<planned> plan;
   const auto drop = [&] {
@@ -359,22 +366,33 @@ bool storage::write_files_together(const std::vector<std::pair<std::string, std:
     if (!tmp) return drop();
     plan.push_back({*target, *tmp, {}});
   }
-  // The files being replaced stay reachable under a second name until all the new ones are in place.
+  // The files being replaced stay reachable under a second name until all the new ones are in place. Where the
+  // file system has no hard links (the browser's), a file is moved aside just before its replacement lands.
   for (planned& p : plan) {
     if (!is_file(p.target)) continue;
     const fs::path prev = temporary_beside(p.target, "prev-");
     if (::link(p.target.c_str(), prev.c_str()) != 0) {
-      log_write_failure(p.target, "keeping the earlier file while the others are written", errno);
-      return drop();
+      if (errno != EMLINK && errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) {
+        log_write_failure(p.target, "keeping the earlier file while the others are written", errno);
+        return drop();
+      }
+      p.moved_aside = true;
     }
     p.previous = prev;
   }
   for (size_t i = 0; i < plan.size(); ++i) {
-    if (::rename(plan[i].tmp.c_str(), plan[i].target.c_str()) == 0) {
-      plan[i].tmp.clear();
+    planned& p = plan[i];
+    if (p.moved_aside && ::rename(p.target.c_str(), p.previous.c_str()) != 0) {
+      log_write_failure(p.target, "moving the earlier file aside while the others are written", errno);
+      p.previous.clear();
+    } else if (::rename(p.tmp.c_str(), p.target.c_str()) == 0) {
+      p.tmp.clear();
       continue;
+    } else {
+      log_write_failure(p.target, "renaming into place", errno);
+      // Its earlier file was moved aside a moment ago: back into place.
+      if (p.moved_aside && ::rename(p.previous.c_str(), p.target.c_str()) == 0) p.previous.clear();
     }
-    log_write_failure(plan[i].target, "renaming into place", errno);
     // Put back what the files renamed so far replaced, so the earlier state stays whole.
     for (size_t j = 0; j < i; ++j) {
       if (plan[j].previous.empty()) {
@@ -383,7 +401,9 @@ bool storage::write_files_together(const std::vector<std::pair<std::string, std:
         plan[j].previous.clear();
       }
     }
-    return drop();
+    drop();
+    after_data_write();
+    return false;
   }
   std::vector<fs::path> dirs;
   for (planned& p : plan) {
@@ -393,6 +413,7 @@ bool storage::write_files_together(const std::vector<std::pair<std::string, std:
   }
   // Each folder once: the renames in it become durable together.
   for (const fs::path& d : dirs) sync_dir(d);
+  after_data_write();
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The platform text renderer: lays out and rasterises one text of any of the game's scripts.
 // Owns: Pango layout (HarfBuzz shaping, bidirectional text, line breaking of Thai, Korean and Chinese, wrapping),
 // the font-family setting and the fontconfig look-up behind it, and rasterising with Cairo into RGBA8 buffers.
+// In the browser the page's canvas does the same with the same fonts (text_renderer_web.cpp, text_renderer.js).
 // Not here: images and render targets (gfx), what the game does with the pixels (game/locale).
 // Output is white ink with straight (not premultiplied) alpha; fully transparent pixels are white with alpha 0,
 // so bilinear filtering of the image never pulls a dark fringe into the tinted text.

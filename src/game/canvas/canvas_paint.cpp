@@ -11,8 +11,6 @@
 #include "game/canvas/obj_vemba_animal.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/stage/part_buttons.hpp"
-#include "game/tools/obj_scroll_width.hpp"
-#include "game/tools/obj_vemba_mini_right_side.hpp"
 #include "game/tools/tool_tables.hpp"
 
 namespace game {
@@ -124,7 +122,12 @@ void register_canvas_shaders(engine::world& w) {
   });
 }
 
-trace_dot_list* obj_vemba_animal::current_dots() {
+trace_dot_list* obj_vemba_animal::dots_to_mark() {
+  if (cur_part < 0 || cur_part >= static_cast<int>(lst_trackdots.size())) return nullptr;
+  return &lst_trackdots[static_cast<size_t>(cur_part)];
+}
+
+const trace_dot_list* obj_vemba_animal::current_dots() const {
   if (cur_part < 0 || cur_part >= static_cast<int>(lst_trackdots.size())) return nullptr;
   return &lst_trackdots[static_cast<size_t>(cur_part)];
 }
@@ -188,11 +191,9 @@ void obj_vemba_animal::stroke() {
   engine::world& wd = w();
   engine::gfx::renderer* gfx = wd.ctx().gfx;
   if (!pressed || mode != 0 || !gfx || !gfx->target_exists(surf_mask)) return;
-  auto slider = wd.first<obj_scroll_width>();
-  auto picker = wd.first<obj_vemba_mini_right_side>();
-  obj_vemba_color_brush* item = active_element.get();
-  if (!slider || !picker || !item || picker->is_show || picker->is_hide) return;
-  const std::string tool = picker->active_type_brush;
+  // The tools as they last pushed themselves; nothing while the strip slides or no item is chosen.
+  if (!tools_.can_paint()) return;
+  const std::string& tool = tools_.tool;
   const tool_kind kind = tool_kind_of(tool);
   if (kind == tool_kind::sticker || tool.empty()) return;
 
@@ -203,17 +204,17 @@ void obj_vemba_animal::stroke() {
   }
   if (!gfx->push_target(surf_mask)) return;
   const engine::gfx::blend_mode before = gfx->get_blend_mode();
-  spr_finger = item->my_type_brush;
-  brush_color = item->color_item == NO_COLOR ? WHITE_RGB : item->color_item;
-  const double scroll = slider->current_scroll;
+  spr_finger = tools_.finger;
+  brush_color = tools_.colour == NO_COLOR ? WHITE_RGB : tools_.colour;
+  const double scroll = tools_.scroll;
   const double l = std::hypot(brush_x - prev_x, brush_y - prev_y);
-  trace_dot_list* dots = current_dots();
+  trace_dot_list* dots = dots_to_mark();
   if (l > MIN_SEGMENT) {
     for (double d = 1; d <= l; d += STAMP_STEP) {
       const double px = prev_x + (brush_x - prev_x) * d / l, py = prev_y + (brush_y - prev_y) * d / l;
       // The hue steps once per frame: after the first stamp the colour no longer equals the marker.
       if (brush_color == RAINBOW_COLOR && kind != tool_kind::bucket) brush_color = hue_colour(rainbow_counter++ % 256);
-      pbu_entry e{spr_finger, tool, brush_color, scroll, px, py, picker->active_sprite_pattern};
+      pbu_entry e{spr_finger, tool, brush_color, scroll, px, py, tools_.pattern};
       arr_pbu.push_back(e);
       stamp(e);
       if (!dots) continue;
@@ -283,7 +284,7 @@ void obj_vemba_animal::tools_log_sticker(sprite_ref img, double scroll, double c
 
 int obj_vemba_animal::tools_mark_dots(double cx, double cy, double radius) {
   int marked = 0;
-  if (trace_dot_list* dots = current_dots())
+  if (trace_dot_list* dots = dots_to_mark())
     for (trace_dot& d : *dots)
       if (std::hypot(d.x - cx, d.y - cy) < radius) {
         d.painted = true;

@@ -1,6 +1,7 @@
 #include "game/canvas/obj_vemba_animal.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/gfx/renderer.hpp"
 #include "engine/rig/rig.hpp"
@@ -12,7 +13,6 @@
 #include "game/stage/animation_tables.hpp"
 #include "game/stage/dance.hpp"
 #include "game/stage/part_buttons.hpp"
-#include "game/tools/obj_vemba_mini_right_side.hpp"
 
 namespace game {
 namespace {
@@ -31,7 +31,7 @@ void obj_vemba_animal::on_create() {
   engine::world& wd = w();
   if (wd.room() == "rm_quennet") {
     const auto* c = stage_controller(wd);
-    const std::string brushes = c ? c->brushes_folder : "coloring_animal/repaint_stage/brushes/";
+    const std::string brushes = c ? c->brushes() : "coloring_animal/repaint_stage/brushes/";
     spr_vemba_brush = loadSprite(wd, brushes + "brush_0.png", "spr_vemba_brush");
     spr_vemba_eraser = loadSprite(wd, brushes + "eraser.png", "spr_vemba_eraser");
     spr_finger = spr_vemba_brush;
@@ -78,6 +78,53 @@ bool obj_vemba_animal::zoom_out_of_part() {
   on_pan = false;
   path_start(path_oco, -oco_speed);
   return true;
+}
+
+void obj_vemba_animal::begin_repaint(const std::string& animal, std::vector<std::string> animations) {
+  animal_name = animal;
+  animation = std::move(animations);
+  scale_start = 0.8;
+  set_scale(0.8);
+}
+
+void obj_vemba_animal::show_part(int index, part_record p, sprite_ref image, double zoom, double final_scale) {
+  part_bone = std::move(p.part_bone);
+  part_angle = p.part_angle;
+  spr_vemba_part = image;
+  part_x = p.part_x;
+  part_y = p.part_y;
+  part_rotation = p.part_rotation;
+  scale_final = final_scale;
+  cur_part = index;
+  scale_end = zoom;
+  part_arr_slots = std::move(p.part_arr_slots);
+  part_arr_attchs = std::move(p.part_arr_attchs);
+  prepare_part();
+}
+
+void obj_vemba_animal::resume_prompt() {
+  prompt_active = true;
+  timer[0] = w().seconds_to_frames(5);
+}
+
+void obj_vemba_animal::pause_prompt() { prompt_active = false; }
+
+void obj_vemba_animal::leave_stage() {
+  if (painted_this_visit) {
+    restore_canvas();
+    commit_part();
+  }
+  instance_destroy();
+}
+
+const trace_dot_list& obj_vemba_animal::add_part_dots(trace_dot_list dots) {
+  lst_trackdots.push_back(std::move(dots));
+  return lst_trackdots.back();
+}
+
+void obj_vemba_animal::start_dancing(std::vector<std::string> dances) {
+  mode = 3;
+  dance = std::move(dances);
 }
 
 void obj_vemba_animal::clear_stroke_log() {
@@ -216,6 +263,17 @@ void obj_vemba_animal::to_canvas(double tx, double ty, double& cx, double& cy) c
   }
 }
 
+void obj_vemba_animal::to_world(double cx, double cy, double& wx, double& wy) const {
+  const double s = scale_end;
+  if (part_angle == 270) {
+    wx = scppx - cy * s;
+    wy = scppy + cx * s;
+  } else {
+    wx = scppx + cx * s;
+    wy = scppy + cy * s;
+  }
+}
+
 void obj_vemba_animal::on_end_step() {
   engine::world& wd = w();
   const bool colouring = wd.room() == "rm_quennet";
@@ -224,7 +282,7 @@ void obj_vemba_animal::on_end_step() {
     const double p = path_state.position;
     set_scale(on_pan ? prev_scale + (scale_end - prev_scale) * p : scale_start + (scale_end - scale_start) * p);
   }
-  to_canvas(mt_mouse_x, mt_mouse_y, brush_x, brush_y);
+  aim_at_touch();
 
   if (mode != 3 && colouring) restore_canvas();
   stroke();
@@ -268,11 +326,10 @@ void obj_vemba_animal::zoom_ended() {
   set_scale(scale_end);
   on_pan = false;
   auto* c = stage_controller(wd);
-  if (c && c->cur_part > 0)
+  if (c && c->part_index() > 0)
     if (auto prev = wd.first<obj_btn_prev>()) prev->locked = false;
   if (auto next = wd.first<obj_btn_next>()) next->blocked_transition = false;
-  prompt_active = true;
-  timer[0] = wd.seconds_to_frames(5);
+  resume_prompt();
   if (c) c->timer[2] = 1;
   // The canvas image stands in for every slot of the part.
   if (engine::rig* r = rig())
@@ -359,10 +416,6 @@ void obj_vemba_animal::on_release_anywhere() {
 }
 
 // --- what the tool panel asks of the canvas --------------------------------------------------------------------
-
-void obj_vemba_animal::tools_set_active_element(obj_vemba_color_brush* item) {
-  active_element = engine::handle<obj_vemba_color_brush>(item);
-}
 
 bool obj_vemba_animal::tools_to_canvas(double wx, double wy, double& cx, double& cy) const {
   if (ws <= 0 || hs <= 0) return false;

@@ -1,5 +1,7 @@
 #include "game/canvas/obj_vemba_controller.hpp"
 
+#include <utility>
+
 #include "engine/gfx/renderer.hpp"
 #include "engine/rig/rig.hpp"
 #include "engine/runtime/log.hpp"
@@ -68,15 +70,12 @@ void obj_vemba_controller::create_canvas_for_repaint() {
   if (!c) return;
   canvas = c;
   c->depth = 0;
-  c->animal_name = animal_name;
   set_sprite(*c, loadSprite(wd, skeleton_path(animal_name), "spr_vemba_animal"));
   engine::rig* r = c->rig();
   if (r && animal_name == "zebra") r->set_animation("final");
-  c->animation = get_animation_list(animal_name).value_or(std::vector<std::string>{});
   c->image_speed = 0;
   if (r) r->set_image_speed(0);
-  c->scale_start = 0.8;
-  c->set_scale(0.8);
+  c->begin_repaint(animal_name, get_animation_list(animal_name).value_or(std::vector<std::string>{}));
   // At first the rig shows only what belongs to no part.
   if (r)
     for (const auto& part : arr_slots)
@@ -149,19 +148,13 @@ void obj_vemba_controller::show_current_part() {
     return;
   }
   get_data_from_atlas(w(), *this, animal_name, rec->attachment);
-  c->part_bone = rec->bone;
-  c->part_angle = part_angle;
-  c->spr_vemba_part = spr_vemba_part;  // the canvas owns it from here
+  const sprite_ref image = spr_vemba_part;  // the canvas owns it from here
   spr_vemba_part = {};
-  c->part_x = rec->x;
-  c->part_y = rec->y;
-  c->part_rotation = rec->rotation;
-  c->scale_final = scale_final;
-  c->cur_part = cur_part;
-  c->scale_end = cur_part < static_cast<int>(arr_parts_zoom.size()) ? arr_parts_zoom[static_cast<size_t>(cur_part)] : 1;
-  c->part_arr_slots = part;
-  c->part_arr_attchs = get_parts_attachments(part, ls_slot_data);
-  c->prepare_part();
+  const double zoom =
+      cur_part < static_cast<int>(arr_parts_zoom.size()) ? arr_parts_zoom[static_cast<size_t>(cur_part)] : 1;
+  part_record handed{rec->bone, rec->x, rec->y, rec->rotation, part_angle, part,
+                     get_parts_attachments(part, ls_slot_data)};
+  c->show_part(cur_part, std::move(handed), image, zoom, scale_final);
 }
 
 void obj_vemba_controller::finish_coloring() {
@@ -169,10 +162,7 @@ void obj_vemba_controller::finish_coloring() {
   level_ended = true;
   tools_finish_coloring(wd);
   if (G(wd).source_from_coloring_frame == "play_dance") activate_button_dance();
-  if (obj_vemba_animal* c = canvas.get()) {
-    c->prompt_active = true;
-    c->timer[0] = wd.seconds_to_frames(5);
-  }
+  if (obj_vemba_animal* c = canvas.get()) c->resume_prompt();
   play_voice(wd, get_outro_voiceover(animal_name));
 }
 
@@ -187,7 +177,7 @@ void obj_vemba_controller::build_finished_animal() {
     canvas = made;
     c = made.get();
   }
-  c->animal_name = animal_name;
+  c->set_animal(animal_name);
   set_sprite(*c, loadSprite(wd, skeleton_path(animal_name), "spr_vemba_animal_" + animal_name));
   c->set_scale(0.5);
   engine::rig* r = c->rig();
@@ -201,9 +191,9 @@ void obj_vemba_controller::build_finished_animal() {
     const int iw = sprite_width(wd, spr_vemba_part), ih = sprite_height(wd, spr_vemba_part);
     if (img < 0 || iw <= 0 || ih <= 0) continue;
     const int siluet = c->create_siluet_sprite(img);
-    c->lst_trackdots.push_back(get_trackdots(animal_name, slot));
-    const int dots = c->create_trackdots_sprite(img, c->lst_trackdots[static_cast<size_t>(i)]);
-    const sprite_ref paint = c->load_mask_sprite(animal_name, slot, c->ska_uid++);
+    c->add_part_dots(get_trackdots(animal_name, slot));
+    const int dots = c->create_trackdots_sprite(img, c->part_dots(i));
+    const sprite_ref paint = c->load_mask_sprite(animal_name, slot, c->next_uid());
 
     const int target = gfx->target_create(iw, ih);
     int composed = -1;
@@ -227,16 +217,21 @@ void obj_vemba_controller::build_finished_animal() {
     scr_sprite_delete(wd, paint);
     if (r) r->clear_attachment(slot);
     if (composed < 0) continue;
-    const std::string name = animal_name + "_custom_" + rec->attachment + std::to_string(c->ska_uid++);
+    const std::string name = animal_name + "_custom_" + rec->attachment + std::to_string(c->next_uid());
     if (r && G(wd).rig_host)
       r->create_attachment(*G(wd).rig_host, rec->attachment, name, composed, rec->x, rec->y, 2, 2,
                            part_angle + rec->rotation);
     queue_release(wd, {composed, -1});
   }
-  c->mode = 3;
-  c->dance = dance;
+  c->start_dancing(dance);
   c->image_speed = 1;
   if (r && !dance.empty() && !dance[0].empty()) r->set_animation(dance[0]);
+}
+
+std::string obj_vemba_controller::part_voiceover() const { return get_part_voiceover(animal_name, cur_part); }
+
+void obj_vemba_controller::pause_prompt() {
+  if (obj_vemba_animal* c = canvas.get()) c->pause_prompt();
 }
 
 void obj_vemba_controller::activate_button_dance() { game::activate_button_dance(w()); }
@@ -278,15 +273,9 @@ void obj_vemba_controller::on_timer(int n) {
 
 void obj_vemba_controller::on_scene_end() {
   timer[0] = 10;
-  if (obj_vemba_animal* c = canvas.get()) {
-    // Leaving by the back button or the Back key keeps the part in hand if the child painted it this visit,
-    // committed as the next button commits it; a part only looked at keeps what was saved before.
-    if (c->painted_this_visit) {
-      c->restore_canvas();
-      c->commit_part();
-    }
-    c->instance_destroy();
-  }
+  // Leaving by the back button or the Back key keeps the part in hand if the child painted it this visit,
+  // committed as the next button commits it.
+  if (obj_vemba_animal* c = canvas.get()) c->leave_stage();
 }
 
 void obj_vemba_controller::on_key_press(const std::string& key) {
@@ -301,7 +290,7 @@ void obj_vemba_controller::on_key_press(const std::string& key) {
                                 : (debug_type_brush - 1 < 1 ? 8 : debug_type_brush - 1);
   const std::string n = std::to_string(debug_type_brush);
   if (obj_vemba_animal* c = canvas.get())
-    c->spr_finger = loadSprite(w(), brushes_folder + "wax_pencil_brush_0" + n + ".png", "spr_finger_" + n);
+    c->use_test_brush(loadSprite(w(), brushes_folder + "wax_pencil_brush_0" + n + ".png", "spr_finger_" + n));
   engine::log_info("stage: test brush " + n);
 }
 

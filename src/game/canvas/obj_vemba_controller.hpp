@@ -61,6 +61,17 @@ class obj_vemba_controller : public engine::entity,
   // True while any dance button is still hidden (the progress animations then lead on to the next part).
   bool any_dance_button_hidden() const;
   int part_count() const { return static_cast<int>(arr_slots.size()); }
+  // What the part buttons, the canvas and the dance stage ask.
+  const std::string& animal() const { return animal_name; }
+  int part_index() const { return cur_part; }
+  // The part in hand is the furthest the child has come (not one gone back to).
+  bool on_newest_part() const { return max_part == cur_part; }
+  // The voice-over naming the part in hand ("" when it has none).
+  std::string part_voiceover() const;
+  const std::string& stage_folder() const { return repaint_stage_folder; }
+  const std::string& brushes() const { return brushes_folder; }
+  // The prompt hand stays away while the stage goes to another part.
+  void pause_prompt();
 
   // tools_controller_port
   bool tools_level_ended() const override { return level_ended; }

@@ -145,6 +145,25 @@ std::string place_file(int dir, const std::string& tmp, const std::string& anima
   return "";
 }
 
+// Without a pictures folder of the user's (the browser has none) each picture is handed over as a download,
+// under the name it would have had in the folder.
+saved_pictures offer_pictures(engine::world& w, const std::vector<std::string>& animals, saved_pictures r) {
+  const game_globals& g = G(w);
+  if (!g.offer_download && !engine::services::can_offer_downloads()) return r;
+  r.downloads = true;
+  for (const std::string& animal : animals) {
+    const gfx::pixmap img = render_finished_picture(w, animal);
+    if (img.empty()) continue;
+    const auto png = gfx::png_encode(img);
+    if (!png) continue;
+    const std::string name = picture_file_name(animal, w.now(), 1);
+    const bool offered =
+        g.offer_download ? g.offer_download(name, *png) : engine::services::offer_download(name, *png, "image/png");
+    if (offered) r.files.push_back(name);
+  }
+  return r;
+}
+
 }  // namespace
 
 std::string pictures_target_folder(engine::world& w) {
@@ -238,6 +257,7 @@ saved_pictures save_pictures(engine::world& w, const std::string& folder) {
   const std::vector<std::string> animals = painted_animals(w);
   r.painted = static_cast<int>(animals.size());
   if (animals.empty()) return r;
+  if (folder.empty()) return offer_pictures(w, animals, r);
   std::error_code ec;
   const fs::path path(folder);
   if (folder.empty() || (path.has_parent_path() && !fs::create_directories(path.parent_path(), ec) && ec)) {
@@ -262,6 +282,13 @@ saved_pictures save_pictures(engine::world& w, const std::string& folder) {
 
 std::string saved_pictures_message(const saved_pictures& r) {
   if (r.painted == 0) return "No painted animals to save yet";
+  if (r.downloads) {
+    if (r.files.empty()) return "Could not offer the pictures as downloads";
+    const int n = static_cast<int>(r.files.size());
+    std::string text = "Saved " + std::to_string(n);
+    if (n < r.painted) text += " of " + std::to_string(r.painted);
+    return text + (n == 1 && r.painted == 1 ? " picture" : " pictures") + " to your downloads";
+  }
   if (r.folder.empty()) return "Could not find a pictures folder to save in";
   if (!r.folder_ok || r.files.empty()) return "Could not save the pictures in " + r.folder;
   const int n = static_cast<int>(r.files.size());

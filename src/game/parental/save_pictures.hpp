@@ -1,5 +1,6 @@
 // Saving the child's pictures for the grown-ups: every painted animal as the menu shows it, the finished
-// picture 1024 pixels wide on white, written as PNG into "Crayon Zoo/" in the user's pictures folder.
+// picture 1024 pixels wide on white, written as PNG into "Crayon Zoo/" in the user's pictures folder (offered as
+// downloads where there is no such folder: the browser).
 // Owns: which animals count as painted, the rendering at that size, the file names (animal and date) and the
 // exclusive creation that never replaces a file that is there. Not here: the button and its toast
 // (parental_scene.cpp), dressing a rig with the saved part pictures (the menu preview does it for us).
@@ -21,6 +22,7 @@ struct saved_pictures {
   int painted = 0;                  // animals with saved work
   std::vector<std::string> files;   // names written, one per animal saved
   bool folder_ok = true;            // the folder could be made and opened
+  bool downloads = false;           // no folder: the pictures were offered as downloads instead
 };
 
 // The folder the pictures go into: the game's override when set (tests), else the user's pictures folder,
@@ -44,6 +46,7 @@ std::string write_new_png(const std::string& folder, const std::string& animal, 
                           const engine::gfx::pixmap& img);
 
 // Makes the folder (and "Crayon Zoo" in it, never through a link) and writes one picture per painted animal.
+// With no folder ("") on a system that offers downloads (the browser), each picture is offered as a download.
 saved_pictures save_pictures(engine::world& w, const std::string& folder);
 
 // The toast: how many were saved and where.

@@ -80,7 +80,8 @@ bool save_store(engine::world& w, std::string_view file) {
     return false;
   }
   if (!w.ctx().store) return false;
-  if (std::ranges::find(g.stores_left_alone, file) != g.stores_left_alone.end()) return false;
+  if (std::find(g.stores_left_alone.begin(), g.stores_left_alone.end(), file) != g.stores_left_alone.end())
+    return false;
   const bool ok = engine::kv_save(*w.ctx().store, file, *m);
   if (!ok) engine::log_warn(engine::str("stores: could not save ", file, "; the previous file stays"));
   return ok;

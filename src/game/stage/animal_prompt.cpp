@@ -20,7 +20,7 @@ constexpr int SETUP_TIMER = 0;
 }  // namespace
 
 engine::handle<animal_prompt> create_animal_prompt(obj_vemba_animal& canvas, const std::string& mode) {
-  auto hand = canvas.w().instance_create<animal_prompt>(canvas.scppx, canvas.scppy);
+  auto hand = canvas.w().instance_create<animal_prompt>(canvas.corner_x(), canvas.corner_y());
   if (!hand) return hand;
   hand->depth = PROMPT_HAND_DEPTH;
   hand->mode = mode;
@@ -85,11 +85,10 @@ void animal_prompt::set_up() {
 
 bool animal_prompt::set_up_drag() {
   const obj_vemba_animal* c = canvas.get();
-  if (c && c->cur_part >= 0 && c->cur_part < static_cast<int>(c->lst_trackdots.size()))
-    dot_list = c->lst_trackdots[static_cast<size_t>(c->cur_part)];
+  if (const trace_dot_list* dots = c ? c->current_dots() : nullptr) dot_list = *dots;
   if (c) {
-    angle = c->part_angle;
-    scale_end_ = c->scale_end;
+    angle = c->stored_turn();
+    scale_end_ = c->zoom();
   }
   if (!dot_list.empty()) dot_to_screen(dot_list.front().x, dot_list.front().y, x, y);
   return start(PROMPT_TRACE_START, false);
@@ -133,7 +132,7 @@ void animal_prompt::on_step() {
     // A dance has started under the hand (the middle button's own start): no hand while a dance plays.
     const obj_vemba_animal* c = canvas.get();
     const engine::rig* r = c ? c->image.rig.get() : nullptr;
-    if (r && !c->dance.empty() && r->animation_name() != c->dance[0]) finish();
+    if (r && !c->dances().empty() && r->animation_name() != c->dances()[0]) finish();
     return;
   }
   if (mode != "drag" || !image.rig || image.rig->animation_name() != PROMPT_TRACE_MOVE) return;

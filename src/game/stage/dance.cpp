@@ -18,20 +18,12 @@ constexpr int ENTRANCE_CHANNEL = 4;
 constexpr double ENTRANCE_SPEED = 5;
 }  // namespace
 
-dance_stage_port* find_dance_stage_port(const engine::world& w) {
-  for (const auto& e : w.all<engine::entity>())
-    if (auto* p = dynamic_cast<dance_stage_port*>(e.get())) return p;
-  return nullptr;
-}
-
 std::string stage_animal_name(const engine::world& w) {
-  if (const auto* p = find_dance_stage_port(w)) return p->dance_animal_name();
-  if (const auto* c = stage_controller(w)) return c->animal_name;
+  if (const auto* c = stage_controller(w)) return c->animal();
   return G(w).coloring_animal;
 }
 
 engine::entity* stage_finished_animal(const engine::world& w) {
-  if (const auto* p = find_dance_stage_port(w)) return p->dance_finished_animal();
   // The colouring stage's own canvas becomes the finished animal.
   if (const auto* c = stage_controller(w)) return c->canvas.get();
   return nullptr;

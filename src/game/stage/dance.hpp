@@ -2,7 +2,7 @@
 // and the rules the stage's canvas follows when the finished animal (or a progress animation) plays.
 // Owns: the buttons' entrance, the middle button's dance that starts by itself, switching dances with their
 // sounds, the return to the idle loop. Not here: building the finished animal (the stage controller) and the
-// canvas itself; both meet this module through dance_stage_port and the free functions below.
+// canvas itself; this module asks the stage controller for its animal and finished animal.
 #pragma once
 
 #include <string>
@@ -21,22 +21,10 @@ inline constexpr double PROMPT_DELAY_SECONDS = 5;
 // The canvas's prompt timer.
 inline constexpr int PROMPT_TIMER = 0;
 
-// What the dance stage asks of the colouring stage; the stage controller implements it.
-class dance_stage_port {
- public:
-  virtual ~dance_stage_port() = default;
-  virtual std::string dance_animal_name() const = 0;  // its `animal_name`
-  // The finished animal (the canvas once it dances), null before it is built.
-  virtual engine::entity* dance_finished_animal() const = 0;
-};
-
-// The live entity implementing the port, or null.
-dance_stage_port* find_dance_stage_port(const engine::world& w);
-// What the dance stage asks, through the port when an entity offers it, else of the stage controller
-// obj_vemba_controller itself (its `animal_name` and its canvas).
+// What the dance stage asks of the stage controller obj_vemba_controller.
 // The stage's animal; the global `coloring_animal` when there is no stage.
 std::string stage_animal_name(const engine::world& w);
-// The finished animal, null when there is none.
+// The finished animal (the controller's canvas once it dances), null when there is none.
 engine::entity* stage_finished_animal(const engine::world& w);
 
 class obj_btn_dance : public obj_btn_brivolo {

@@ -3,7 +3,6 @@
 #include "engine/gfx/renderer.hpp"
 #include "engine/runtime/log.hpp"
 #include "game/audio/sound_manager.hpp"
-#include "game/canvas/obj_vemba_animal.hpp"
 #include "game/canvas/obj_vemba_controller.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/stage/voiceover_tables.hpp"
@@ -14,9 +13,13 @@ namespace {
 
 constexpr double PART_BUTTON_SCALE = 0.9;
 
-obj_vemba_animal* stage_canvas(const engine::world& w) {
-  auto c = w.first<obj_vemba_animal>();
-  return c.get();
+void pause_prompt(const engine::world& w) {
+  if (auto* c = stage_controller(w)) c->pause_prompt();
+}
+
+std::string stage_folder(const engine::world& w) {
+  const auto* c = stage_controller(w);
+  return c ? c->stage_folder() : "coloring_animal/repaint_stage/";
 }
 
 void draw_maybe_grey(engine::entity& e, bool grey) {
@@ -46,15 +49,13 @@ void obj_btn_next::on_create() {
   obj_btn_brivolo::on_create();
   // Presses and releases anywhere drive the auto-advance.
   mt_global = true;
-  const auto* c = stage_controller(w());
-  const std::string folder = c ? c->repaint_stage_folder : "coloring_animal/repaint_stage/";
-  set_sprite(*this, loadSprite(w(), folder + "btn_next_part.png", "spr_obj_btn_next"));
+  set_sprite(*this, loadSprite(w(), stage_folder(w()) + "btn_next_part.png", "spr_obj_btn_next"));
   image_xscale = image_yscale = PART_BUTTON_SCALE;
 }
 
 void obj_btn_next::on_press() {
   if (locked || blocked_transition) return;
-  if (auto* canvas = stage_canvas(w())) canvas->prompt_active = false;
+  pause_prompt(w());
   locked = true;
   blocked_transition = true;
   if (auto prev = w().first<obj_btn_prev>()) prev->locked = true;
@@ -72,12 +73,12 @@ void obj_btn_next::on_timer(int n) {
   auto* c = stage_controller(w());
   if (!c) return;
   // Only the newest part advances by itself; a part reached with prev waits for a tap.
-  if (c->max_part != c->cur_part) return;
-  if (voice_playing(w(), get_part_voiceover(c->animal_name, c->cur_part))) {
+  if (!c->on_newest_part()) return;
+  if (voice_playing(w(), c->part_voiceover())) {
     timer[0] = 30;
     return;
   }
-  if (auto* canvas = stage_canvas(w())) canvas->prompt_active = false;
+  pause_prompt(w());
   locked = true;
   if (auto prev = w().first<obj_btn_prev>()) prev->locked = true;
   advance();
@@ -94,9 +95,7 @@ void obj_btn_next::on_draw() { draw_maybe_grey(*this, locked || blocked_transiti
 
 void obj_btn_prev::on_create() {
   obj_btn_brivolo::on_create();
-  const auto* c = stage_controller(w());
-  const std::string folder = c ? c->repaint_stage_folder : "coloring_animal/repaint_stage/";
-  set_sprite(*this, loadSprite(w(), folder + "btn_prev_part.png", "spr_obj_btn_prev"));
+  set_sprite(*this, loadSprite(w(), stage_folder(w()) + "btn_prev_part.png", "spr_obj_btn_prev"));
   image_xscale = image_yscale = PART_BUTTON_SCALE;
 }
 

@@ -52,6 +52,11 @@ void obj_scroll_width::on_create() {
   start_move_by_curve_custom(*this, motion, move_curve, 5, {x, G(wd).view_y - 100});
 }
 
+void obj_scroll_width::on_destroy() {
+  mtObj::on_destroy();
+  push_tool_state(w());
+}
+
 void obj_scroll_width::on_press() {
   if (is_can_use) is_press = true;
 }
@@ -69,7 +74,13 @@ void obj_scroll_width::on_step() {
     G(wd).scroll_width = x;
   }
   const double pos = length_of_scroll != 0 ? (x - limit_left_x) / length_of_scroll : 0;
+  const double before = current_scroll;
   current_scroll = width_curve.evaluate(2, pos);
+  // A new width reaches the canvas in the step it is set, before this frame's stroke.
+  if (current_scroll != before || !pushed_) {
+    pushed_ = true;
+    push_tool_state(wd);
+  }
   if (indicator) indicator->depth = depth;
 
   if (!is_animation_fall) return;

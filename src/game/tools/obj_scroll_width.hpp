@@ -31,6 +31,7 @@ class obj_scroll_width : public mtObj {
   std::vector<engine::handle<obj_btn_brivolo>> carried;
 
   void on_create() override;
+  void on_destroy() override;
   void on_step() override;
   void on_draw() override;
   void on_press() override;
@@ -38,6 +39,9 @@ class obj_scroll_width : public mtObj {
   void on_release_anywhere() override { is_press = false; }
 
   double knob_w() const;
+
+ private:
+  bool pushed_ = false;  // the width has reached the canvas once
 };
 
 class ob_indicate_width : public engine::entity {

@@ -34,6 +34,7 @@ void obj_vemba_eraser::on_click() {
         it->state = &obj_vemba_color_brush::move_return;
         last_use_element = it;
       }
+    push_tool_state(wd);
   }
   state = &obj_vemba_eraser::move_active;
 }

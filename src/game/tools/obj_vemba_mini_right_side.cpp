@@ -44,6 +44,8 @@ void obj_vemba_mini_right_side::on_destroy() {
   items.clear();
   // A sticker still under the finger goes with the strip, unstamped.
   if (drag_sticker) drag_sticker->instance_destroy();
+  // The canvas has no tool until the next strip's item is chosen.
+  push_tool_state(w());
 }
 
 void obj_vemba_mini_right_side::generate_coloring_brushes(const std::string& tool) {
@@ -94,6 +96,7 @@ void obj_vemba_mini_right_side::begin_show() {
   generate_coloring_brushes(active_type_brush);
   start_move_by_curve_custom(*this, motion, move_curve, 5, {goal_x, y});
   is_show = true;
+  push_tool_state(w());
 }
 
 void obj_vemba_mini_right_side::begin_hide() {
@@ -101,6 +104,7 @@ void obj_vemba_mini_right_side::begin_hide() {
   is_hide = true;
   // From wherever the strip stands now, so a closing asked for twice just starts over from there.
   start_move_by_curve_custom(*this, motion, move_curve, 5, {xstart, y});
+  push_tool_state(w());
 }
 
 void obj_vemba_mini_right_side::set_start_position_of_brush() {
@@ -127,6 +131,7 @@ void obj_vemba_mini_right_side::on_step() {
   if (!passed) return;
   if (is_show) {
     is_show = false;
+    push_tool_state(w());
     for (auto& it : items)
       if (it && it->state == &obj_vemba_color_brush::follow) it->follow();
     set_start_position_of_brush();
@@ -204,19 +209,17 @@ void obj_vemba_color_brush::on_press() {
     need_snd = true;
   for (auto& it : picker->items)
     if (it && it->chosen()) it->state = &obj_vemba_color_brush::move_return;
-  auto* canvas = find_canvas_port(wd);
-  const std::string tool = picker->active_type_brush;
-  if (tool_kind_of(tool) != tool_kind::sticker && tool_kind_of(tool) != tool_kind::roller_patterns && canvas) canvas->tools_set_brush_color(color_item);
   state = &obj_vemba_color_brush::move_active;
   if (auto er = wd.first<obj_vemba_eraser>()) er->state = &obj_vemba_eraser::move_return;
   picker->active_type_brush = picker->old_active_type_brush;
-  if (canvas) canvas->tools_set_active_element(this);
+  picker->active_element = engine::handle<obj_vemba_color_brush>(this);
   if (tool_kind_of(picker->active_type_brush) == tool_kind::roller_patterns) {
     const std::string folder = stage_repaint_stage_folder(wd);
     picker->active_sprite_pattern =
         loadSprite(wd, folder + with_index("pattern/orig_pattern_<i>.png", order_create),
                    with_index("spr_orig_pattern_<i>", order_create));
   }
+  push_tool_state(wd);
 }
 
 void obj_vemba_color_brush::on_press_anywhere() {

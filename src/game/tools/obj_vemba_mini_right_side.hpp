@@ -1,6 +1,7 @@
 // The picker: the strip obj_vemba_mini_right_side that slides out left of the tool bar with the items of one
 // tool, and its items obj_vemba_color_brush (colour pencils, felt-tip pens, paint buttons, pattern swatches,
-// stickers). The picker owns the current tool name; the chosen item becomes the canvas's active element.
+// stickers). The picker owns the current tool name and the chosen item (active_element); every change of them
+// is pushed into the canvas (push_tool_state).
 // Not here: the strip tables (tool_tables.cpp), the dragged sticker (obj_vemba_drag_sticker.cpp).
 #pragma once
 
@@ -32,6 +33,8 @@ class obj_vemba_mini_right_side : public engine::entity {
   sprite_ref spr_strip;
   bool strip_drawn = true;
   std::vector<engine::handle<obj_vemba_color_brush>> items;
+  // The item chosen last: it stays the brush while the eraser is on.
+  engine::handle<obj_vemba_color_brush> active_element;
   engine::handle<obj_vemba_drag_sticker> drag_sticker;
 
   void on_create() override;

@@ -2,6 +2,8 @@
 #include "game/tools/stage_ports.hpp"
 
 #include "engine/runtime/log.hpp"
+#include "game/tools/obj_scroll_width.hpp"
+#include "game/tools/obj_vemba_mini_right_side.hpp"
 #include "game/tools/tool_tables.hpp"
 
 namespace game {
@@ -17,6 +19,28 @@ Port* find_port(const engine::world& w) {
 
 tools_controller_port* find_controller_port(const engine::world& w) { return find_port<tools_controller_port>(w); }
 tools_canvas_port* find_canvas_port(const engine::world& w) { return find_port<tools_canvas_port>(w); }
+
+void push_tool_state(engine::world& w) {
+  tools_canvas_port* canvas = find_canvas_port(w);
+  if (!canvas) return;
+  tool_state s;
+  if (auto picker = w.first<obj_vemba_mini_right_side>()) {
+    s.picker = true;
+    s.picker_sliding = picker->is_show || picker->is_hide;
+    s.tool = picker->active_type_brush;
+    s.pattern = picker->active_sprite_pattern;
+    if (obj_vemba_color_brush* item = picker->active_element.get()) {
+      s.item = picker->active_element;
+      s.finger = item->my_type_brush;
+      s.colour = item->color_item;
+    }
+  }
+  if (auto slider = w.first<obj_scroll_width>()) {
+    s.slider = true;
+    s.scroll = slider->current_scroll;
+  }
+  canvas->tools_set_state(s);
+}
 
 bool stage_level_ended(const engine::world& w) {
   const auto* c = find_controller_port(w);

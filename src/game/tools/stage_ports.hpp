@@ -1,6 +1,7 @@
 // What the tool panel asks of the colouring stage around it, as two small interfaces: the stage controller
 // (obj_vemba_controller) and the canvas (obj_vemba_animal) derive from them and map each call onto their own
-// fields (level_ended, repaint_stage_folder, active_element, brush_color, arr_pbu, surf_mask, ...).
+// fields (level_ended, repaint_stage_folder, arr_pbu, surf_mask, ...). The tools push their state (tool, chosen
+// item, width, pattern) into the canvas whenever it changes; the canvas never reads it back from them.
 // The panel works, and is tested, with neither present: every call then falls back and says so in the log.
 #pragma once
 
@@ -8,10 +9,26 @@
 
 #include "engine/runtime/world.hpp"
 #include "game/globals.hpp"
+#include "game/tools/tool_tables.hpp"
 
 namespace game {
 
 class obj_vemba_color_brush;
+
+// The tools as the canvas paints with them, pushed by push_tool_state.
+struct tool_state {
+  bool picker = false;          // a picker strip is out
+  bool picker_sliding = false;  // it is sliding in or out (no painting then)
+  std::string tool;             // the picker's active_type_brush
+  sprite_ref pattern;           // the picker's active_sprite_pattern
+  // The chosen item (its identity only), its stroke image and its colour (0xRRGGBB or a marker).
+  engine::handle<obj_vemba_color_brush> item;
+  sprite_ref finger;
+  int colour = NO_COLOR;
+  bool slider = false;  // the width slider is there
+  double scroll = 1;    // its current_scroll
+  bool can_paint() const { return picker && !picker_sliding && item && slider; }
+};
 
 class tools_controller_port {
  public:
@@ -27,8 +44,8 @@ class tools_controller_port {
 class tools_canvas_port {
  public:
   virtual ~tools_canvas_port() = default;
-  virtual void tools_set_active_element(obj_vemba_color_brush* item) = 0;  // its `active_element`
-  virtual void tools_set_brush_color(int colour) = 0;                      // its `brush_color`, 0xRRGGBB or -1
+  // The tools' state, whenever it changes.
+  virtual void tools_set_state(const tool_state& state) = 0;
   // A world point to the current part's canvas coordinates, exactly as a brush point is converted (scppx,
   // scppy, scale_end, part_angle). False when no part is on the canvas.
   virtual bool tools_to_canvas(double wx, double wy, double& cx, double& cy) const = 0;
@@ -47,6 +64,10 @@ class tools_canvas_port {
 // The live entity that implements the port, or null.
 tools_controller_port* find_controller_port(const engine::world& w);
 tools_canvas_port* find_canvas_port(const engine::world& w);
+
+// Gathers the picker's, its chosen item's and the slider's state and pushes it into the canvas, if there is one.
+// Every change of tool, item, width, pattern or slide calls it.
+void push_tool_state(engine::world& w);
 
 // Through the controller when there is one, with the documented fallbacks otherwise.
 bool stage_level_ended(const engine::world& w);

@@ -13,6 +13,7 @@
 #include "stage_fixture.hpp"
 #include "support/full_disk.hpp"
 #include "support/unprivileged.hpp"
+#include "support/canvas_access.hpp"
 
 namespace stage_test {
 namespace {
@@ -49,14 +50,14 @@ void paint_some(stage& s, int colour) {
 TEST(Commit, SamePartTwiceReplacesAttachmentImageAndFiles) {
   stage s("seal", "commit_twice");
   auto* c = s.canvas();
-  const std::string slot = c->part_arr_slots[0];
+  const std::string slot = c->part_slots()[0];
   paint_some(s, 0xFF0000);
   c->commit_part();
   on_disk(s);
   const std::string first_name = current_attachment(c, slot);
   EXPECT_EQ(first_name.rfind("custom_", 0), 0u) << first_name;
-  ASSERT_EQ(c->map_attach_sprites.size(), 1u);
-  const int first_image = c->map_attach_sprites.begin()->second;
+  ASSERT_EQ(c->attach_sprites().size(), 1u);
+  const int first_image = c->attach_sprites().begin()->second;
   const fs::path paint = s.h.data / "images" / "seal" / (slot + ".png");
   const fs::path preview = s.h.data / "images" / "seal" / ("preview_" + slot + ".png");
   ASSERT_TRUE(fs::exists(paint));
@@ -64,9 +65,9 @@ TEST(Commit, SamePartTwiceReplacesAttachmentImageAndFiles) {
   EXPECT_TRUE(s.next()->locked);
   EXPECT_TRUE(s.next()->blocked_transition);
   EXPECT_TRUE(s.prev()->locked);
-  EXPECT_EQ(c->mode, 1);
+  EXPECT_TRUE(c->moving());
 
-  c->mode = 0;
+  game::canvas_test_access::mode(*c) = 0;
   paint_some(s, 0x00FF00);
   s.h.frames(1);
   c->commit_part();
@@ -74,8 +75,8 @@ TEST(Commit, SamePartTwiceReplacesAttachmentImageAndFiles) {
   const std::string second_name = current_attachment(c, slot);
   EXPECT_NE(second_name, first_name);
   EXPECT_FALSE(s.gfx().image_exists(first_image)) << "the first committed image is released";
-  EXPECT_TRUE(s.gfx().image_exists(c->map_attach_sprites.begin()->second));
-  EXPECT_EQ(c->part_arr_sprites.size(), 1u);
+  EXPECT_TRUE(s.gfx().image_exists(c->attach_sprites().begin()->second));
+  EXPECT_EQ(c->part_sprites().size(), 1u);
   // The files hold the second painting now: green paint somewhere, and the preview matches the attachment.
   const auto saved = read_png(paint);
   bool green = false;
@@ -83,7 +84,7 @@ TEST(Commit, SamePartTwiceReplacesAttachmentImageAndFiles) {
     green |= saved.px[i + 3] > 200 && saved.px[i + 1] > 200 && saved.px[i] < 60;
   EXPECT_TRUE(green);
   const auto saved_preview = read_png(preview);
-  const auto* attached = s.gfx().image_get(c->map_attach_sprites.begin()->second);
+  const auto* attached = s.gfx().image_get(c->attach_sprites().begin()->second);
   ASSERT_NE(attached, nullptr);
   EXPECT_EQ(saved_preview.px, attached->frames[0].px);
 }
@@ -99,10 +100,10 @@ TEST(Commit, OnlyErasedPartSavesTransparentImage) {
   s.up();
   c->commit_part();
   on_disk(s);
-  const fs::path paint = s.h.data / "images" / "seal" / (c->part_arr_slots[0] + ".png");
+  const fs::path paint = s.h.data / "images" / "seal" / (c->part_slots()[0] + ".png");
   const auto img = read_png(paint);
-  ASSERT_EQ(img.w, c->ws);
-  ASSERT_EQ(img.h, c->hs);
+  ASSERT_EQ(img.w, c->part_width());
+  ASSERT_EQ(img.h, c->part_height());
   for (size_t i = 3; i < img.px.size(); i += 4) ASSERT_EQ(img.px[i], 0) << "pixel " << i / 4;
   EXPECT_TRUE(fs::is_directory(s.h.data / "images" / "seal"));
 }
@@ -110,19 +111,19 @@ TEST(Commit, OnlyErasedPartSavesTransparentImage) {
 TEST(Commit, RotatedPartPlacementHolds270PlusRotation) {
   stage s("bear", "commit_rotated");
   auto* c = s.canvas();
-  while (static_cast<int>(c->lst_trackdots.size()) < 6) c->lst_trackdots.emplace_back();
+  while (static_cast<int>(c->dot_lists().size()) < 6) game::canvas_test_access::dot_lists(*c).emplace_back();
   s.ctr()->cur_part = 6;
   s.ctr()->show_current_part();
   ASSERT_TRUE(s.wait_painting());
-  ASSERT_EQ(c->part_angle, 270);
+  ASSERT_EQ(c->stored_turn(), 270);
   paint_some(s, 0x336699);
   c->commit_part();
   on_disk(s);
   const engine::ini doc = engine::ini_load(s.h.store, "coloring_animal/attachment_rotation.ini");
-  const std::string slot = c->part_arr_slots[0];
-  EXPECT_DOUBLE_EQ(doc.read_real("bear", "preview_" + slot, -1), 270 + c->part_rotation);
-  EXPECT_DOUBLE_EQ(doc.read_real("bear", "preview_offset_x_" + slot, -1), c->part_x);
-  EXPECT_DOUBLE_EQ(doc.read_real("bear", "preview_offset_y_" + slot, -1), c->part_y);
+  const std::string slot = c->part_slots()[0];
+  EXPECT_DOUBLE_EQ(doc.read_real("bear", "preview_" + slot, -1), 270 + c->part().part_rotation);
+  EXPECT_DOUBLE_EQ(doc.read_real("bear", "preview_offset_x_" + slot, -1), c->part().part_x);
+  EXPECT_DOUBLE_EQ(doc.read_real("bear", "preview_offset_y_" + slot, -1), c->part().part_y);
   // Only writable storage is written; the shipped file stays as it is.
   EXPECT_TRUE(fs::exists(s.h.data / "coloring_animal" / "attachment_rotation.ini"));
 }
@@ -132,22 +133,22 @@ TEST(Commit, SteppingBackShowsThePaintAgainAndKeepsDots) {
   auto* c = s.canvas();
   paint_some(s, 0xCC2200);
   s.h.frames(1);
-  const engine::gfx::pixmap painted = *s.gfx().target_pixels(c->surf_mask);
-  auto& dots0 = c->lst_trackdots[0];
+  const engine::gfx::pixmap painted = *s.gfx().target_pixels(c->paint_layer());
+  auto& dots0 = game::canvas_test_access::dot_lists(*c)[0];
   for (size_t i = 0; i < dots0.size(); i += 2) dots0[i].painted = true;
   const auto flags_before = dots0;
   s.next()->locked = false;
   s.next()->advance();
   ASSERT_TRUE(s.wait_painting());
-  ASSERT_EQ(c->cur_part, 1);
-  EXPECT_EQ(c->lst_trackdots.size(), 2u) << "a part reached for the first time appends its dots";
+  ASSERT_EQ(c->part_index(), 1);
+  EXPECT_EQ(c->dot_lists().size(), 2u) << "a part reached for the first time appends its dots";
   ASSERT_FALSE(s.prev()->locked);
   s.prev()->on_click();
   ASSERT_TRUE(s.wait_painting());
-  ASSERT_EQ(c->cur_part, 0);
-  EXPECT_EQ(c->lst_trackdots.size(), 2u) << "a committed part keeps its dot list";
-  for (size_t i = 0; i < flags_before.size(); ++i) EXPECT_EQ(c->lst_trackdots[0][i].painted, flags_before[i].painted);
-  const engine::gfx::pixmap& again = *s.gfx().target_pixels(c->surf_mask);
+  ASSERT_EQ(c->part_index(), 0);
+  EXPECT_EQ(c->dot_lists().size(), 2u) << "a committed part keeps its dot list";
+  for (size_t i = 0; i < flags_before.size(); ++i) EXPECT_EQ(c->dot_lists()[0][i].painted, flags_before[i].painted);
+  const engine::gfx::pixmap& again = *s.gfx().target_pixels(c->paint_layer());
   ASSERT_EQ(again.px.size(), painted.px.size());
   int worst = 0;
   for (size_t i = 0; i < again.px.size(); ++i) worst = std::max(worst, std::abs(again.px[i] - painted.px[i]));
@@ -155,7 +156,7 @@ TEST(Commit, SteppingBackShowsThePaintAgainAndKeepsDots) {
   // The read-back paint survives a loss of the render targets.
   s.gfx().lose_all_targets();
   s.h.frames(1);
-  const engine::gfx::pixmap& rebuilt = *s.gfx().target_pixels(c->surf_mask);
+  const engine::gfx::pixmap& rebuilt = *s.gfx().target_pixels(c->paint_layer());
   EXPECT_EQ(rebuilt.px, painted.px);
 }
 
@@ -165,13 +166,13 @@ TEST(Commit, LoadMaskSpriteOnlyWithFolderAndFile) {
   EXPECT_TRUE(c->load_mask_sprite("seal", "body", 1).none());
   paint_some(s, 0x00AA00);
   c->commit_part();
-  const std::string slot = c->part_arr_slots[0];
+  const std::string slot = c->part_slots()[0];
   const game::sprite_ref a = c->load_mask_sprite("seal", slot, 7);
   ASSERT_FALSE(a.none());
   const auto* img = s.gfx().image_get(a.image);
   EXPECT_EQ(img->xorig, 0);
   EXPECT_EQ(img->yorig, 0);
-  EXPECT_EQ(img->w(), c->ws);
+  EXPECT_EQ(img->w(), c->part_width());
   EXPECT_TRUE(c->load_mask_sprite("seal", "no_such_slot", 8).none());
   EXPECT_TRUE(c->load_mask_sprite("bear", slot, 9).none());
 }
@@ -216,15 +217,15 @@ TEST(Commit, AFullDiskKeepsTheEarlierPaintPictureAndPlacementTogether) {
   c->commit_part();
   on_disk(s);
   const auto before = saved_files(s.h.data);
-  const std::string slot = c->part_arr_slots[0];
+  const std::string slot = c->part_slots()[0];
   ASSERT_TRUE(before.count("images/seal/" + slot + ".png"));
 
-  c->mode = 0;
+  game::canvas_test_access::mode(*c) = 0;
   paint_some(s, 0x0000FF);
   s.h.frames(1);
-  ASSERT_EQ(s.gfx().target_pixels(c->surf_mask)->w, c->ws);
+  ASSERT_EQ(s.gfx().target_pixels(c->paint_layer())->w, c->part_width());
   // Room for the smaller of the part's two pictures but not the larger: one could be saved without the other.
-  const size_t paint = png_size_of_target(s, c->surf_mask), picture = png_size_of_target(s, c->surf_part);
+  const size_t paint = png_size_of_target(s, c->paint_layer()), picture = png_size_of_target(s, c->picture_layer());
   ASSERT_NE(paint, picture);
   {
     cz_test::full_disk disk((std::min(paint, picture) + std::max(paint, picture)) / 2);
@@ -250,7 +251,7 @@ TEST(Commit, AFullDiskAtTheFirstPartLeavesTheAnimalUnpainted) {
   EXPECT_FALSE(fs::exists(s.h.data / "images" / "seal"));
   EXPECT_FALSE(fs::exists(s.h.data / PLACEMENT));
   // The part stays on the animal for this stage all the same.
-  EXPECT_EQ(current_attachment(c, c->part_arr_slots[0]).rfind("custom_", 0), 0u);
+  EXPECT_EQ(current_attachment(c, c->part_slots()[0]).rfind("custom_", 0), 0u);
 }
 
 TEST(Commit, APlacementFileThatCannotBeReadIsNeverWrittenOver) {
@@ -305,8 +306,8 @@ TEST(Commit, ADamagedPlacementFileIsKeptAsideAndItsReadableEntriesStay) {
   const engine::ini doc = engine::ini_load(s.h.store, PLACEMENT);
   EXPECT_DOUBLE_EQ(doc.read_real("bear", "preview_body", -1), 90);
   EXPECT_DOUBLE_EQ(doc.read_real("cat", "preview_offset_x_tale", -1), 7);
-  EXPECT_TRUE(doc.has("seal", "preview_" + c->part_arr_slots[0]));
-  EXPECT_TRUE(fs::exists(s.h.data / "images" / "seal" / (c->part_arr_slots[0] + ".png")));
+  EXPECT_TRUE(doc.has("seal", "preview_" + c->part_slots()[0]));
+  EXPECT_TRUE(fs::exists(s.h.data / "images" / "seal" / (c->part_slots()[0] + ".png")));
 }
 
 
@@ -318,10 +319,10 @@ TEST(Commit, ACommitIsReadBackAtOnceAndIsWholeOnDiskAfterASceneChangeOrTheGamesE
     auto s = std::make_unique<stage>("seal", quit ? "commit_then_quit" : "commit_then_menu");
     auto* c = s->canvas();
     paint_some(*s, 0xFF0000);
-    const std::string slot = c->part_arr_slots[0];
-    const engine::gfx::pixmap paint = *s->gfx().target_pixels(c->surf_mask);
+    const std::string slot = c->part_slots()[0];
+    const engine::gfx::pixmap paint = *s->gfx().target_pixels(c->paint_layer());
     c->commit_part();
-    const engine::gfx::pixmap picture = s->gfx().image_get(c->map_attach_sprites.at(slot))->frames[0];
+    const engine::gfx::pixmap picture = s->gfx().image_get(c->attach_sprites().at(slot))->frames[0];
     // In the same frame: the paint as the step back or the finished animal reads it.
     const game::sprite_ref back = c->load_mask_sprite("seal", slot, 999);
     ASSERT_FALSE(back.none());
@@ -349,13 +350,13 @@ TEST(Commit, ACommitIsReadBackAtOnceAndIsWholeOnDiskAfterASceneChangeOrTheGamesE
 TEST(Commit, TheLaterOfTwoCommitsInARowIsReadAndKept) {
   stage s("seal", "commit_twice_in_a_row");
   auto* c = s.canvas();
-  const std::string slot = c->part_arr_slots[0];
+  const std::string slot = c->part_slots()[0];
   paint_some(s, 0xFF0000);
   c->commit_part();
   c->mode = 0;
   paint_some(s, 0x00FF00);
   s.h.frames(1);
-  const engine::gfx::pixmap second = *s.gfx().target_pixels(c->surf_mask);
+  const engine::gfx::pixmap second = *s.gfx().target_pixels(c->paint_layer());
   c->part_x += 3;
   c->commit_part();
   const game::sprite_ref back = c->load_mask_sprite("seal", slot, 998);

@@ -57,7 +57,7 @@ TEST_P(LeaveStage, APartPaintedThisVisitIsCommittedOnTheWayOut) {
     stage s("bear", std::string("leave_painted_") + way.name, data);
     auto* c = s.canvas();
     ASSERT_NE(c, nullptr);
-    slot = c->part_arr_slots[0];
+    slot = c->part_slots()[0];
     paint_a_stroke(s, 0xFF0000);
     ASSERT_FALSE(fs::exists(data / "images/bear" / (slot + ".png"))) << "nothing is saved before leaving";
     if (way.back_key) {
@@ -86,19 +86,19 @@ TEST(LeaveStageUntouched, APartOnlyLookedAtKeepsWhatWasSavedBefore) {
   std::string slot0, slot1;
   {
     stage s("bear", "leave_untouched_1", data);
-    slot0 = s.canvas()->part_arr_slots[0];
+    slot0 = s.canvas()->part_slots()[0];
     // The bucket paints the whole part, so the next button opens.
     double u, v;
     ASSERT_TRUE(s.opaque_point(u, v));
-    s.use_tool("bucket", 0xFF0000, s.canvas()->spr_vemba_brush);
+    s.use_tool("bucket", 0xFF0000, s.canvas()->round_brush());
     s.down_canvas(u, v);
     s.h.frames(1);
     s.up();
     s.h.frames(1);
     ASSERT_TRUE(s.tap_next());
-    ASSERT_TRUE(s.h.until([&] { return s.canvas()->cur_part == 1; }, 600));
+    ASSERT_TRUE(s.h.until([&] { return s.canvas()->part_index() == 1; }, 600));
     ASSERT_TRUE(s.wait_painting());
-    slot1 = s.canvas()->part_arr_slots[0];
+    slot1 = s.canvas()->part_slots()[0];
     ASSERT_NE(slot1, slot0);
     // The second part is shown but never painted: leaving writes nothing for it.
     s.h.key("Backspace");
@@ -114,7 +114,7 @@ TEST(LeaveStageUntouched, APartOnlyLookedAtKeepsWhatWasSavedBefore) {
   const auto paint_time = fs::last_write_time(data / "images/bear" / (slot0 + ".png"));
   {
     stage s("bear", "leave_untouched_2", data);
-    ASSERT_EQ(s.canvas()->part_arr_slots[0], slot0);
+    ASSERT_EQ(s.canvas()->part_slots()[0], slot0);
     s.h.frames(5);
     s.h.key("Backspace");
     ASSERT_TRUE(back_in_menu(s));

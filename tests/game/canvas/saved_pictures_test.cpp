@@ -38,11 +38,11 @@ TEST(SavedPictures, NoLinkInTheDataFolderIsFollowed) {
     stage s("bear", "saved_links", data);
     auto* c = s.canvas();
     ASSERT_NE(c, nullptr);
-    ASSERT_EQ(c->part_arr_slots[0], slot) << "the bear's first part is its head";
+    ASSERT_EQ(c->part_slots()[0], slot) << "the bear's first part is its head";
     double u, v;
     ASSERT_TRUE(s.opaque_point(u, v));
     // The bucket paints the whole part, so the next button opens and commits it.
-    s.use_tool("bucket", 0xFF0000, s.canvas()->spr_vemba_brush);
+    s.use_tool("bucket", 0xFF0000, s.canvas()->round_brush());
     s.down_canvas(u, v);
     s.h.frames(1);
     s.up();

@@ -7,6 +7,7 @@
 #include "game/canvas/catalogue.hpp"
 #include "game/stage/voiceover_tables.hpp"
 #include "stage_fixture.hpp"
+#include "support/canvas_access.hpp"
 
 namespace stage_test {
 namespace {
@@ -34,18 +35,18 @@ TEST(StageController, LastPartRestsAtHalfScale) {
   auto* c = s.canvas();
   auto* ctr = s.ctr();
   const int n = ctr->part_count();
-  while (static_cast<int>(c->lst_trackdots.size()) < n - 1) c->lst_trackdots.emplace_back();
+  while (static_cast<int>(c->dot_lists().size()) < n - 1) game::canvas_test_access::dot_lists(*c).emplace_back();
   ctr->cur_part = ctr->max_part = n - 1;
   ctr->show_current_part();
   ASSERT_TRUE(s.wait_painting());
   EXPECT_DOUBLE_EQ(ctr->scale_final, 0.5);
-  EXPECT_DOUBLE_EQ(c->scale_final, 0.5);
-  for (auto& d : c->lst_trackdots[static_cast<size_t>(n - 1)]) d.painted = true;
+  EXPECT_DOUBLE_EQ(c->final_scale(), 0.5);
+  for (auto& d : game::canvas_test_access::dot_lists(*c)[static_cast<size_t>(n - 1)]) d.painted = true;
   s.h.frames(1);
   s.next()->advance();
-  EXPECT_DOUBLE_EQ(c->scale_start, 0.5);
-  ASSERT_TRUE(s.h.until([&] { return ctr->level_ended && c->mode == 3; }, 600));
-  EXPECT_EQ(ctr->cur_part, n);
+  EXPECT_DOUBLE_EQ(c->home_scale(), 0.5);
+  ASSERT_TRUE(s.h.until([&] { return ctr->level_ended && c->dancing(); }, 600));
+  EXPECT_EQ(ctr->part_index(), n);
   EXPECT_TRUE(s.next()->locked);
   EXPECT_TRUE(s.prev()->locked);
 }
@@ -67,9 +68,9 @@ TEST(StageController, PlayDanceWithSomePartsSaved) {
   ASSERT_TRUE(engine::gfx::png_save((data / "images" / "seal" / ((*parts)[0][0] + ".png")).string(),
                                     engine::gfx::pixmap(800, 800, {250, 0, 0, 255})));
   stage s("seal", "stage_play_dance_run", data, "play_dance");
-  ASSERT_TRUE(s.h.until([&] { return s.canvas() && s.canvas()->mode == 3; }, 60));
+  ASSERT_TRUE(s.h.until([&] { return s.canvas() && s.canvas()->dancing(); }, 60));
   auto* c = s.canvas();
-  EXPECT_EQ(c->lst_trackdots.size(), parts->size());
+  EXPECT_EQ(c->dot_lists().size(), parts->size());
   EXPECT_EQ(s.h.w.first<game::obj_btn_next>().get(), nullptr) << "no part buttons when only dancing";
   // Every part has its made attachment on its first slot.
   engine::rig* r = c->rig();
@@ -97,7 +98,7 @@ TEST(StageController, UnwritableImagesFolderIsLoggedAndTheStageGoesOn) {
   c->commit_part();
   EXPECT_TRUE(s.h.logged("cannot make the folder images/seal"));
   EXPECT_TRUE(fs::is_regular_file(s.h.data / "images"));
-  EXPECT_EQ(c->map_attach_sprites.size(), 1u) << "the attachment is made all the same";
+  EXPECT_EQ(c->attach_sprites().size(), 1u) << "the attachment is made all the same";
 }
 
 }  // namespace

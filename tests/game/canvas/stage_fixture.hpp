@@ -11,6 +11,7 @@
 #include "engine/gfx/renderer.hpp"
 #include "engine/rig/rig.hpp"
 #include "game/canvas/obj_vemba_animal.hpp"
+#include "game/tools/stage_ports.hpp"
 #include "game/canvas/obj_vemba_controller.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/stage/part_buttons.hpp"
@@ -55,7 +56,7 @@ struct stage {
         [&] {
           auto* c = canvas();
           auto* p = picker();
-          return c && c->mode == 0 && p && !p->is_show && !p->is_hide && c->active_element.exists() &&
+          return c && c->painting() && p && !p->is_show && !p->is_hide && c->tools().item.exists() &&
                  h.w.first<game::obj_scroll_width>();
         },
         max);
@@ -64,13 +65,13 @@ struct stage {
   // The world point that shows canvas pixel (u, v) of the current part.
   void canvas_to_world(double u, double v, double& wx, double& wy) {
     auto* c = canvas();
-    const double s = c->scale_end;
-    if (c->part_angle == 270) {
-      wx = c->scppx - v * s;
-      wy = c->scppy + u * s;
+    const double s = c->zoom();
+    if (c->stored_turn() == 270) {
+      wx = c->corner_x() - v * s;
+      wy = c->corner_y() + u * s;
     } else {
-      wx = c->scppx + u * s;
-      wy = c->scppy + v * s;
+      wx = c->corner_x() + u * s;
+      wy = c->corner_y() + v * s;
     }
   }
   void touch_at_world(double wx, double wy) {
@@ -95,7 +96,7 @@ struct stage {
   // A canvas pixel inside the silhouette, nearest the centre.
   bool opaque_point(double& u, double& v) {
     auto* c = canvas();
-    const engine::gfx::pixmap* px = h.gfx.target_pixels(c->surf_part);
+    const engine::gfx::pixmap* px = h.gfx.target_pixels(c->picture_layer());
     if (!px) return false;
     double best = 1e18;
     for (int j = 0; j < px->h; ++j)
@@ -109,14 +110,19 @@ struct stage {
   // Makes the picked item one with this tool, colour and stamp (the picker's own items, retuned for the test).
   void use_tool(const std::string& tool, int colour, game::sprite_ref stamp = {}) {
     picker()->active_type_brush = tool;
-    auto* item = canvas()->active_element.get();
+    auto* item = canvas()->tools().item.get();
     item->color_item = colour;
     if (!stamp.none()) item->my_type_brush = stamp;
+    game::push_tool_state(h.w);
   }
-  void set_width(double w) { h.w.first<game::obj_scroll_width>()->current_scroll = w; }
+  void set_width(double w) {
+    h.w.first<game::obj_scroll_width>()->current_scroll = w;
+    game::push_tool_state(h.w);
+  }
   int painted_dots() {
     int n = 0;
-    for (const auto& d : canvas()->lst_trackdots[static_cast<size_t>(canvas()->cur_part)]) n += d.painted;
+    if (const auto* dots = canvas()->current_dots())
+      for (const auto& d : *dots) n += d.painted;
     return n;
   }
   // Presses next (as the child would, through the button's press and click).

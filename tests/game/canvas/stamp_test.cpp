@@ -128,8 +128,8 @@ TEST(Stamp, TheCanvasScratchTargetGoesWithTheCanvas) {
   s.move_canvas(u + 20, v);
   s.h.frames(1);
   s.up();
-  ASSERT_GT(c->arr_pbu.size(), 5u);
-  const int scratch = c->surf_stamp;
+  ASSERT_GT(c->stroke_log().size(), 5u);
+  const int scratch = c->stamp_scratch();
   ASSERT_TRUE(s.gfx().target_exists(scratch)) << "the felt-tip brush should have been measured";
   c->instance_destroy();
   EXPECT_FALSE(s.gfx().target_exists(scratch));

@@ -199,11 +199,15 @@ TEST_P(FirstStart, FetchesTheSystemLanguageAndSpeaksIt) {
   h.frames(1);
   auto lc = ctrl(h);
   ASSERT_TRUE(lc);
-  EXPECT_TRUE(lc->load) << "the download starts at once";
   EXPECT_EQ(lc->pending_loc, c.lang);
-  EXPECT_EQ(h.w.count<game::obj_btn_lang>(), 0) << "no flags while the pack is fetched";
-  EXPECT_TRUE(h.g().auto_lang);
-  EXPECT_EQ(h.g().current_mod, "XX") << "nothing changes the language before the pack is there";
+  // A folder source copies a whole pack faster than a frame of a loaded machine runs, so only the slow HTTP
+  // source is sure to be seen half-way; the folder cases check the start by its analytics flag below.
+  if (c.http) {
+    EXPECT_TRUE(lc->load) << "the download starts at once";
+    EXPECT_EQ(h.w.count<game::obj_btn_lang>(), 0) << "no flags while the pack is fetched";
+    EXPECT_TRUE(h.g().auto_lang);
+    EXPECT_EQ(h.g().current_mod, "XX") << "nothing changes the language before the pack is there";
+  }
 
   bool saw_part = false;
   ASSERT_TRUE(h.until(

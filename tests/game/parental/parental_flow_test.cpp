@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "engine/gfx/png_io.hpp"
@@ -291,6 +292,31 @@ TEST(SavePictures, NothingPaintedSavesNothingAndSaysSo) {
   press(h, b->x, b->y);
   EXPECT_FALSE(fs::exists(where));
   EXPECT_EQ(h.services.toast_text(), "No painted animals to save yet");
+}
+
+TEST(SavePictures, WithoutAPicturesFolderEachPictureIsOfferedAsADownload) {
+  // The browser has no folder of the user's: the same pictures, under the same names, go out as downloads.
+  for (const bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted ? "the page offers them" : "the page cannot offer them");
+    pictures_game p(accepted ? "pictures_download" : "pictures_no_download");
+    std::map<std::string, std::string> offered;
+    p.h->g().pictures_folder = [] { return std::string(); };
+    p.h->g().offer_download = [&](const std::string& name, std::string_view png) {
+      offered[name] = std::string(png);
+      return accepted;
+    };
+    enter_grown_up_scene(*p.h);
+    p.save();
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_TRUE(offered.count(p.name("bear")) && offered.count(p.name("cat")));
+    engine::gfx::pixmap img;
+    const std::string& bear = offered[p.name("bear")];
+    ASSERT_TRUE(engine::gfx::png_decode(reinterpret_cast<const uint8_t*>(bear.data()), bear.size(), img));
+    EXPECT_EQ(img.w, game::SAVED_PICTURE_WIDTH);
+    EXPECT_EQ(p.h->services.toast_text(),
+              accepted ? "Saved 2 pictures to your downloads" : "Could not offer the pictures as downloads");
+    EXPECT_FALSE(fs::exists(p.pictures)) << "no folder is made anywhere";
+  }
 }
 
 TEST(SavePictures, FileNamesCarryTheAnimalAndTheDate) {

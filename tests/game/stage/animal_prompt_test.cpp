@@ -10,6 +10,7 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/stage/animal_prompt.hpp"
 #include "game/stage/dance.hpp"
+#include "support/canvas_access.hpp"
 
 namespace stage_test {
 namespace {
@@ -30,11 +31,11 @@ bool hand_shown(stage& s) { return hand(s) && hand(s)->visible; }
 // Shows part k as if the child had reached it (the parts before it get empty dot lists).
 void show_part(stage& s, int k) {
   auto* c = s.canvas();
-  while (static_cast<int>(c->lst_trackdots.size()) < k) c->lst_trackdots.emplace_back();
+  while (static_cast<int>(c->dot_lists().size()) < k) game::canvas_test_access::dot_lists(*c).emplace_back();
   s.ctr()->cur_part = s.ctr()->max_part = k;
   s.ctr()->show_current_part();
   ASSERT_TRUE(s.wait_painting());
-  ASSERT_EQ(c->cur_part, k);
+  ASSERT_EQ(c->part_index(), k);
 }
 
 // The last finger lifted now: the idle wait starts from here (the canvas hears every release).
@@ -88,8 +89,8 @@ TEST_P(PromptTrace, AfterFiveIdleSecondsTheHandTracesEveryDotInOrderOnePerFrameO
   stage s(tc.animal, run_name("prompt_trace"));
   show_part(s, tc.part);
   auto* c = s.canvas();
-  ASSERT_EQ(c->part_angle, tc.angle);
-  const game::trace_dot_list dots = c->lst_trackdots[static_cast<size_t>(tc.part)];
+  ASSERT_EQ(c->stored_turn(), tc.angle);
+  const game::trace_dot_list dots = c->dot_lists()[static_cast<size_t>(tc.part)];
   ASSERT_GE(dots.size(), 7u);
 
   lift(s);
@@ -99,8 +100,8 @@ TEST_P(PromptTrace, AfterFiveIdleSecondsTheHandTracesEveryDotInOrderOnePerFrameO
   animal_prompt* p = hand(s);
   EXPECT_EQ(p->mode, "drag");
   EXPECT_DOUBLE_EQ(p->depth, -10000);
-  EXPECT_DOUBLE_EQ(p->xstart, c->scppx);
-  EXPECT_DOUBLE_EQ(p->ystart, c->scppy);
+  EXPECT_DOUBLE_EQ(p->xstart, c->corner_x());
+  EXPECT_DOUBLE_EQ(p->ystart, c->corner_y());
   double wx, wy;
   s.canvas_to_world(dots[0].x, dots[0].y, wx, wy);
   EXPECT_NEAR(p->x, wx, 1e-9) << "down on the first dot";
@@ -135,7 +136,7 @@ TEST_P(PromptTrace, AfterFiveIdleSecondsTheHandTracesEveryDotInOrderOnePerFrameO
   // The frame now on screen (no hand over it) shows a dot at each point the hand visited, and none halfway
   // between two. The dot image is 6.5 canvas pixels in radius with its ring from 3; half of it lies outside the
   // silhouette and is clipped, and a dot can be clipped whole or lie under a control, so most rather than all.
-  const double dot_r = 6.5 * c->scale_end, gap_r = 3 * c->scale_end;
+  const double dot_r = 6.5 * c->zoom(), gap_r = 3 * c->zoom();
   int drawn = 0, clear = 0;
   for (size_t k = 0; k < visited.size(); ++k) {
     const auto& a = visited[k];
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(UprightAndTurned, PromptTrace,
 
 TEST(Prompt, WithTheNextButtonOpenTheHandTapsItAndGoes) {
   stage s("seal", run_name("prompt_next"));
-  for (auto& d : s.canvas()->lst_trackdots[0]) d.painted = true;
+  for (auto& d : game::canvas_test_access::dot_lists(*s.canvas())[0]) d.painted = true;
   s.h.frames(1);
   ASSERT_FALSE(s.next()->locked);
   // The next button would advance by itself two seconds after a lift; this child's lift went unheard by it, so
@@ -169,7 +170,7 @@ TEST(Prompt, WithTheNextButtonOpenTheHandTapsItAndGoes) {
   EXPECT_EQ(p->image.rig->animation_name(), "action_0");
   const int tap = static_cast<int>(std::ceil(p->image.rig->duration() * 60));
   ASSERT_TRUE(s.h.until([&] { return !hand(s); }, tap + 2)) << "one tap, then gone";
-  EXPECT_EQ(s.ctr()->cur_part, 0) << "the hand only shows; it presses nothing";
+  EXPECT_EQ(s.ctr()->part_index(), 0) << "the hand only shows; it presses nothing";
   EXPECT_GE(s.canvas()->timer[0], IDLE_FRAMES - 2);
 }
 
@@ -181,7 +182,7 @@ TEST(Prompt, ATouchWhileTracingRemovesItAtOnceStillPaintsAndTheNextHandComesFive
   s.use_tool("felt_tip", 0xFF0000);
   lift(s);
   ASSERT_TRUE(s.h.until([&] { return hand(s) && hand(s)->counter > 2; }, IDLE_FRAMES + 60)) << "tracing";
-  ASSERT_TRUE(c->arr_pbu.empty());
+  ASSERT_TRUE(c->stroke_log().empty());
 
   // A real finger through the touch pool, on the part.
   double wx, wy;
@@ -189,11 +190,11 @@ TEST(Prompt, ATouchWhileTracingRemovesItAtOnceStillPaintsAndTheNextHandComesFive
   s.h.fe.down(0, wx, wy);
   s.h.frames(1);
   EXPECT_EQ(s.h.w.count<animal_prompt>(), 0) << "gone in the frame of the touch";
-  EXPECT_TRUE(c->pressed) << "the canvas had the press";
-  EXPECT_FALSE(c->arr_pbu.empty()) << "and painted";
+  EXPECT_TRUE(c->touching()) << "the canvas had the press";
+  EXPECT_FALSE(c->stroke_log().empty()) << "and painted";
   s.h.fe.up(0);
   s.h.frames(1);
-  EXPECT_FALSE(c->pressed);
+  EXPECT_FALSE(c->touching());
   // Five seconds after the touch, not before.
   s.h.frames(IDLE_FRAMES - 3);
   EXPECT_EQ(s.h.w.count<animal_prompt>(), 0);
@@ -203,7 +204,7 @@ TEST(Prompt, ATouchWhileTracingRemovesItAtOnceStillPaintsAndTheNextHandComesFive
 
 TEST(Prompt, ATouchAnywhereEndsAShowingTap) {
   stage s("seal", run_name("prompt_touch_off"));
-  for (auto& d : s.canvas()->lst_trackdots[0]) d.painted = true;
+  for (auto& d : game::canvas_test_access::dot_lists(*s.canvas())[0]) d.painted = true;
   s.h.frames(1);
   s.next()->timer[0] = 0;
   lift(s);
@@ -219,10 +220,10 @@ TEST(Prompt, ATouchAnywhereEndsAShowingTap) {
 TEST(Prompt, NoHandWhileThePartButtonsChangeThePart) {
   stage s("seal", run_name("prompt_transition"));
   auto* c = s.canvas();
-  for (auto& d : c->lst_trackdots[0]) d.painted = true;
+  for (auto& d : game::canvas_test_access::dot_lists(*c)[0]) d.painted = true;
   s.h.frames(1);
   ASSERT_TRUE(s.tap_next());
-  EXPECT_FALSE(c->prompt_active);
+  EXPECT_FALSE(c->prompt_on());
   c->timer[0] = 1;
   s.h.frames(2);
   EXPECT_EQ(s.h.w.count<animal_prompt>(), 0);
@@ -234,15 +235,15 @@ struct dance_stage_run {
   stage s;
   std::vector<engine::handle<game::obj_btn_dance>> buttons;
   explicit dance_stage_run(const std::string& name) : s("bear", name, {}, "play_dance") {
-    s.h.until([&] { return s.canvas() && s.canvas()->mode == 3; }, 300);
+    s.h.until([&] { return s.canvas() && s.canvas()->dancing(); }, 300);
     buttons = s.h.w.all<game::obj_btn_dance>();
     std::sort(buttons.begin(), buttons.end(), [](const auto& l, const auto& r) { return l->num < r->num; });
   }
   bool idle() {
     auto* c = s.canvas();
-    return c && c->mode == 3 && c->image.rig && !c->dance.empty() && c->image.rig->animation_name() == c->dance[0];
+    return c && c->dancing() && c->image.rig && !c->dances().empty() && c->image.rig->animation_name() == c->dances()[0];
   }
-  bool dancing() { return s.canvas() && s.canvas()->mode == 3 && !idle(); }
+  bool dancing() { return s.canvas() && s.canvas()->dancing() && !idle(); }
 };
 
 TEST(PromptDance, TheHandTapsARandomDanceButtonAndNeverShowsWhileADancePlays) {

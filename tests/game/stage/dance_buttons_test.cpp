@@ -103,11 +103,11 @@ TEST_F(dance_stage, ATapGoesThroughThePressAnimationBeforeTheDance) {
 
 TEST_F(dance_stage, ADanceEndReturnsToTheIdleLoopAndRestartsThePromptTimer) {
   open_stage();
+  buttons_in();
   buttons[0]->on_click();
   animal_e->timer[game::PROMPT_TIMER] = 0;
   const double length = animal_e->image.rig->duration() * h.w.fps();
-  ASSERT_TRUE(h.until([&] { return !animal_e->ended.empty(); }, static_cast<int>(length) + 5));
-  EXPECT_EQ(animal_e->ended.front(), "final_action_1");
+  ASSERT_TRUE(h.until([&] { return playing() != "final_action_1"; }, static_cast<int>(length) + 5));
   EXPECT_EQ(playing(), "final_idle");
   // Armed at the end of the dance for 5 s; it has not yet counted down a frame.
   EXPECT_GE(animal_e->timer[game::PROMPT_TIMER], 5 * 60 - 1);
@@ -149,7 +149,7 @@ TEST_F(dance_stage, ProgressAnimationPlaysWithItsSoundAndAMissingOnePlaysNothing
 
 TEST_F(dance_stage, WithoutAFinishedAnimalADanceTapOnlySaysSo) {
   open_stage();
-  stage->finished = {};
+  animal_e->instance_destroy();
   buttons[0]->on_click();
   EXPECT_TRUE(h.logged("no finished animal"));
   EXPECT_TRUE(h.mixer.recorded().empty());

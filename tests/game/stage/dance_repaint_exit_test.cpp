@@ -1,25 +1,15 @@
 // The end of a painting entry: the real tool bar slides away and hands over to the dance stage through the
-// controller's two calls; the buttons then slide in, the next-animal picture appears, the middle dance starts.
+// stage controller's two calls; the buttons then slide in, the next-animal picture appears, the middle dance
+// starts.
 #include <filesystem>
 
 #include "dance_stage_fixture.hpp"
 #include "game/stage/next_animal.hpp"
 #include "game/tools/obj_vemba_right_side.hpp"
-#include "game/tools/stage_ports.hpp"
 
 namespace {
 
 using dance_test::dance_stage;
-
-// The controller's side of the hand-over, wired as the stage controller wires it.
-struct stand_in_controller : dance_test::stand_in_stage, game::tools_controller_port {
-  bool tools_level_ended() const override { return true; }
-  std::string tools_repaint_stage_folder() const override { return "coloring_animal/repaint_stage/"; }
-  void activate_button_dance() override { game::activate_button_dance(w()); }
-  void tools_place_next_animal_button(double bx, double by, double bdepth) override {
-    game::create_next_animal_button(w(), bx, by, bdepth);
-  }
-};
 
 class repaint_exit : public dance_stage {
  protected:
@@ -27,9 +17,8 @@ class repaint_exit : public dance_stage {
 };
 
 TEST_F(repaint_exit, TheToolBarsExitBringsInTheButtonsAndTheNextAnimal) {
-  auto ctl = h.w.instance_create<stand_in_controller>(0, 0);
-  stage = engine::handle<dance_test::stand_in_stage>(ctl.get());
-  open_stage_with(stage);
+  open_stage();
+  stage->level_ended = true;
   // The stage's commits have saved the bear's parts.
   std::filesystem::create_directories(h.data / "images/bear");
   const auto& g = h.g();

@@ -50,6 +50,7 @@ TEST_F(finale, AtFrame38TheMenuIsAskedForWhileTheBurstPlaysOnToItsEnd) {
 TEST_F(finale, NotWhileAnyAnimalIsUnpainted) {
   open_stage();
   EXPECT_FALSE(game::maybe_start_finale(h.w));
+  buttons_in();
   buttons[0]->on_click();
   ASSERT_TRUE(h.until([&] { return playing() == "final_idle"; }, 600));
   h.frames(5);

@@ -90,8 +90,9 @@ TEST_F(picker_world, AChosenBucketColourStaysInLineAndShowsItsFrame) {
   step(5);
   ASSERT_TRUE(o->chosen());
   EXPECT_DOUBLE_EQ(o->x, o->click_x);
-  EXPECT_EQ(canvas->brush_color, o->color_item);
-  EXPECT_EQ(canvas->active_element, o.get());
+  EXPECT_EQ(canvas->state.colour, o->color_item);
+  EXPECT_EQ(canvas->state.item.get(), o.get());
+  EXPECT_EQ(canvas->state.tool, "bucket");
   // The frame (76 px) shows around the chosen button (58 px) only: compare the ring beside two buttons.
   auto u = other_item();
   h.frames(1);
@@ -180,11 +181,14 @@ TEST_F(picker_world, TheEraserTappedAgainChoosesTheItemFromBefore) {
   tap(er->x, er->y);
   step(20);
   EXPECT_EQ(er->last_use_element.get(), before.get());
-  canvas->active_element = nullptr;
+  EXPECT_EQ(canvas->state.tool, "eraser");
+  EXPECT_EQ(canvas->state.item.get(), before.get()) << "the pencil stays the brush while the eraser is on";
+  canvas->state = {};
   tap(er->x, er->y);
   step(20);
   EXPECT_TRUE(before->chosen());
-  EXPECT_EQ(canvas->active_element, before.get());
+  EXPECT_EQ(canvas->state.item.get(), before.get());
+  EXPECT_EQ(canvas->state.tool, "pencil");
   EXPECT_EQ(picker()->active_type_brush, "pencil");
   EXPECT_DOUBLE_EQ(er->x, er->xstart);
 }
@@ -196,6 +200,41 @@ TEST_F(picker_world, ARollerPatternGivesThePickerItsPatternTexture) {
   ASSERT_FALSE(want.none());
   EXPECT_EQ(picker()->active_sprite_pattern, want);
   EXPECT_EQ(h.gfx.image_get(want.image)->w(), 128);
+}
+
+// The canvas paints with what the tools tell it, so every change must reach it: the strip's slides, the tool,
+// the chosen item's brush and colour, the pattern, and the strip's going.
+TEST_F(picker_world, EveryChangeOfTheToolsReachesTheCanvas) {
+  auto canvas = h.w.instance_create<fake_canvas>(0, 0);
+  open("pencil");
+  auto item = chosen_items()[0];
+  EXPECT_TRUE(canvas->state.picker);
+  EXPECT_FALSE(canvas->state.picker_sliding);
+  EXPECT_EQ(canvas->state.tool, "pencil");
+  EXPECT_EQ(canvas->state.item.get(), item.get());
+  EXPECT_EQ(canvas->state.finger, item->my_type_brush);
+  EXPECT_EQ(canvas->state.colour, item->color_item);
+  EXPECT_FALSE(canvas->state.slider) << "no slider in this world";
+  EXPECT_FALSE(canvas->state.can_paint());
+
+  auto other = other_item();
+  tap(other->x, other->y);
+  EXPECT_EQ(canvas->state.item.get(), other.get()) << "at the tap, not a frame later";
+  EXPECT_EQ(canvas->state.colour, other->color_item);
+
+  auto rollers = icon("roller_patterns");
+  tap(rollers->x, rollers->y);
+  ASSERT_TRUE(steps_until([&] { return canvas->state.picker_sliding; }, 60)) << "the old strip slides away";
+  ASSERT_TRUE(open_settled("roller_patterns"));
+  step(10);
+  EXPECT_EQ(canvas->state.tool, "roller_patterns");
+  EXPECT_FALSE(canvas->state.pattern.none()) << "the chosen swatch's pattern";
+  EXPECT_EQ(canvas->state.pattern, picker()->active_sprite_pattern);
+  EXPECT_EQ(canvas->state.item.get(), chosen_items()[0].get());
+
+  picker()->instance_destroy();
+  EXPECT_FALSE(canvas->state.picker);
+  EXPECT_FALSE(canvas->state.item) << "no brush once the strip and its items are gone";
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ TEST_F(tools_world, StageOpensWithTheFeltTipPickerSilentlyAndOneItemChosen) {
   EXPECT_EQ(p->items.size(), 11u);
   auto chosen = chosen_items();
   ASSERT_EQ(chosen.size(), 1u);
-  EXPECT_EQ(canvas->active_element, chosen[0].get());
-  EXPECT_EQ(canvas->brush_color, chosen[0]->color_item);
+  EXPECT_EQ(canvas->state.item.get(), chosen[0].get());
+  EXPECT_EQ(canvas->state.colour, chosen[0]->color_item);
+  EXPECT_EQ(canvas->state.finger, chosen[0]->my_type_brush);
   EXPECT_EQ(clicks(), 0) << "neither the program's icon press nor its item press may click";
   EXPECT_TRUE(chosen[0]->need_snd) << "the program's press sets need_snd back";
   auto felt = icon("felt_tip");

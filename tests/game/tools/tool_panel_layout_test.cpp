@@ -63,7 +63,7 @@ TEST_P(ToolPanelLayout, TheBarIconsEraserAndPickerStandWholeInTheView) {
         bar = h.w.first<game::obj_vemba_right_side>();
         auto p = h.w.first<game::obj_vemba_mini_right_side>();
         auto c = h.w.first<game::obj_vemba_animal>();
-        return bar && p && !p->is_show && !p->is_hide && c && c->mode == 0;
+        return bar && p && !p->is_show && !p->is_hide && c && c->painting();
       },
       900));
   const auto& g = h.g();

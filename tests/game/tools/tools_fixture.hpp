@@ -41,16 +41,18 @@ struct sticker_entry {
 
 // Canvas coordinates: the world shifted by (-100, -100) at scale 1, a 400 × 300 paint layer.
 struct fake_canvas : engine::entity, game::tools_canvas_port {
-  game::obj_vemba_color_brush* active_element = nullptr;
-  int brush_color = -2;  // -2: never set
+  game::tool_state state;  // what the tools pushed last
+  int pushes = 0;
   int surf_mask = -1;
   std::vector<sticker_entry> arr_pbu;
   std::vector<std::array<double, 3>> dots;  // x, y, painted
   int restores = 0, rule_runs = 0;
   std::vector<std::string> order;
 
-  void tools_set_active_element(game::obj_vemba_color_brush* item) override { active_element = item; }
-  void tools_set_brush_color(int c) override { brush_color = c; }
+  void tools_set_state(const game::tool_state& s) override {
+    state = s;
+    ++pushes;
+  }
   bool tools_to_canvas(double wx, double wy, double& cx, double& cy) const override {
     cx = wx - 100;
     cy = wy - 100;
