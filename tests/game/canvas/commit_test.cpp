@@ -353,11 +353,11 @@ TEST(Commit, TheLaterOfTwoCommitsInARowIsReadAndKept) {
   const std::string slot = c->part_slots()[0];
   paint_some(s, 0xFF0000);
   c->commit_part();
-  c->mode = 0;
+  game::canvas_test_access::mode(*c) = 0;
   paint_some(s, 0x00FF00);
   s.h.frames(1);
   const engine::gfx::pixmap second = *s.gfx().target_pixels(c->paint_layer());
-  c->part_x += 3;
+  game::canvas_test_access::part_x(*c) += 3;
   c->commit_part();
   const game::sprite_ref back = c->load_mask_sprite("seal", slot, 998);
   ASSERT_FALSE(back.none());
@@ -366,7 +366,7 @@ TEST(Commit, TheLaterOfTwoCommitsInARowIsReadAndKept) {
   on_disk(s);
   EXPECT_EQ(read_png(s.h.data / "images" / "seal" / (slot + ".png")).px, second.px);
   const engine::ini doc = engine::ini_load(s.h.store, PLACEMENT);
-  EXPECT_DOUBLE_EQ(doc.read_real("seal", "preview_offset_x_" + slot, -1), c->part_x);
+  EXPECT_DOUBLE_EQ(doc.read_real("seal", "preview_offset_x_" + slot, -1), c->part().part_x);
 }
 
 }  // namespace
