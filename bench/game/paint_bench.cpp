@@ -2,11 +2,13 @@
 // BM_paint_frame: a fast felt-tip stroke (90 canvas px a frame: 30 stamps), the composition and the whole
 // frame's update and draw. BM_paint_stroke_only: the stamps and the composition alone. Reference in the same
 // run: BM_reference_idle_frame, the same frame with the finger resting (no stamps).
-// BM_commit_part: commit_part on the seal's body (attachment, two PNGs, the placement file); reference:
-// BM_reference_two_png_saves, the two PNG files alone.
+// BM_commit_part: commit_part on the seal's body as its frame pays for it (the attachment, the copies handed to
+// the save queue), and apart the worker's encoding and all-or-nothing write of the two PNGs and the placement
+// file that follow it; reference: BM_reference_two_png_saves, the two PNG files alone.
 // Assets: $CZ_BENCH_ASSETS if set, else the build's generated tree.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #define CZ_PACKS_DIR ""
@@ -16,6 +18,7 @@
 #include "game/canvas/obj_vemba_animal.hpp"
 #include "game/canvas/obj_vemba_controller.hpp"
 #include "game/shell/image_cache.hpp"
+#include "game/shell/save_queue.hpp"
 #include "game/tools/obj_scroll_width.hpp"
 #include "game/tools/obj_vemba_mini_right_side.hpp"
 
@@ -126,14 +129,20 @@ void BM_commit_part(benchmark::State& state) {
     s.touch_canvas(s.u0 + 15 * k, s.v0 + 5 * k);
     s.h.frames(1);
   }
+  double written_ms = 0;
   for (auto _ : state) {
     s.c->commit_part();
     state.PauseTiming();
-    // The commit leaves painting; back to it for the next round.
+    // The frame's part ends here; the encoding and the write go on beside the frame loop, timed apart (a
+    // game commits a part every few seconds, so each commit finds the worker idle, as here).
+    const auto t0 = std::chrono::steady_clock::now();
+    game::saves_of(s.h.w)->finish();
+    written_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     game::canvas_test_access::mode(*s.c) = 0;
     state.ResumeTiming();
   }
-  state.SetLabel(engine::str("part ", s.c->part_width(), "x", s.c->part_height()));
+  if (state.iterations() > 0) state.counters["written_after_ms"] = written_ms / static_cast<double>(state.iterations());
+  state.SetLabel(engine::str("part ", s.c->part_width(), "x", s.c->part_height(), ": the frame's share (written_after_ms: the worker's write)"));
 }
 BENCHMARK(BM_commit_part)->Unit(benchmark::kMillisecond);
 

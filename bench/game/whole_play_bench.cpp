@@ -2,6 +2,8 @@
 // and waits), every one of the sixteen animals in the next-animal order coloured part by part with the robot's
 // tools, every scene change, the dances, the finale, and the pop-up's repaint and play. The robot's driver
 // (tests/support/robot_child.hpp) plays; every frame's time is kept with the scene and the step it ran in.
+// While saves wait for the background worker, each frame is followed by the rest of its 16.7 ms, the time a
+// game at 60 Hz waits for the display anyway.
 // Reported: median_ms, p99_ms, max_ms, frames, frames_over_16ms (over 16.7 ms, one frame at 60 Hz) and the peak
 // resident memory over the play (peak_rss_mb); each slow frame is printed with its scene and step.
 // Assets: $CZ_BENCH_ASSETS if set, else the build's generated tree.
@@ -9,11 +11,13 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define CZ_PACKS_DIR ""
@@ -24,6 +28,7 @@
 #include "game/menu/obj_quennet_preview_animal.hpp"
 #include "game/menu/obj_quennet_sub_frame.hpp"
 #include "game/shell/buttons.hpp"
+#include "game/shell/save_queue.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/stage/dance.hpp"
 #include "game/stage/next_animal.hpp"
@@ -67,6 +72,10 @@ class whole_play {
       std::string now = robot.scene();
       frames.push_back({ms, now == last_scene_ ? now : last_scene_ + " -> " + now, steps_.back()});
       last_scene_ = std::move(now);
+      // Frames run back to back here, but a game waits for the display between them; saves waiting for the
+      // background worker get that rest of the frame, as they would at 60 Hz (the play runs on one core).
+      if (const game::save_queue* q = game::saves_of(robot.h.w); q && q->waiting() > 0 && ms < frame_budget_ms)
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(frame_budget_ms - ms));
     };
   }
   // Plays the whole game; an empty string, or what went wrong.

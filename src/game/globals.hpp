@@ -27,6 +27,8 @@ class bitmap_font;
 namespace game {
 
 class sound_manager_record;  // src/game/audio/sound_manager.hpp
+class save_queue;            // src/game/shell/save_queue.hpp
+class picture_prefetch;      // src/game/shell/prefetch.hpp
 
 // An image handle of the game: a renderer image, or a loaded rig of the image cache's rig registry.
 // Handles are unique for the whole run; a released one never comes back.
@@ -62,6 +64,12 @@ struct game_globals {
     float speed = 1;
   };
   std::map<std::string, sprite_index_entry> sprite_index;  // "misc/sprites.json"
+  struct kept_picture_entry {
+    std::string file, stamp;  // the file read, its size and time then
+    int image = -1;
+  };
+  std::vector<kept_picture_entry> kept_pictures;  // kept_picture(); let go at every release
+  std::shared_ptr<picture_prefetch> prefetch;     // the next scene's pictures, decoded beside the frame loop
   bool sprite_index_loaded = false;
 
   // --- facts of the platform (set by install) ------------------------------------------------------------------
@@ -109,6 +117,8 @@ struct game_globals {
   std::string coloring_animal;
   std::string source_from_coloring_frame = "repaint";
   double scroll_width = -1;  // width slider position kept across stages; < 0 until first set
+  // The child's saves on their way to disk (saves_of makes it); its end waits for every one of them.
+  std::shared_ptr<save_queue> saves;
 
   // --- animal menu and catalogue (src/game/menu, src/game/canvas/catalogue*) ---------------------------------
   std::vector<menu_table_entry> all_coloring_animal;  // built while the settings load (build_menu_table)

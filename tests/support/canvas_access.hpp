@@ -12,6 +12,8 @@ struct canvas_test_access {
   static int& mode(obj_vemba_animal& c) { return c.mode; }
   static bool& pressed(obj_vemba_animal& c) { return c.pressed; }
   static int& full_progress(obj_vemba_animal& c) { return c.full_progress; }
+  // The part's offset on its bone, as the next commit writes it into the placement.
+  static double& part_x(obj_vemba_animal& c) { return c.part_x; }
   static std::vector<trace_dot_list>& dot_lists(obj_vemba_animal& c) { return c.lst_trackdots; }
   static std::vector<pbu_entry>& stroke_log(obj_vemba_animal& c) { return c.arr_pbu; }
   // Every dot of the part in hand (none without one).

@@ -234,6 +234,20 @@ int renderer::image_from_target(int target, int x, int y, int w, int h, float xo
   return image_create(std::move(frames), xorig, yorig, 1);
 }
 
+int renderer::image_from_image(int image, int frame, int x, int y, int w, int h, float xorig, float yorig) {
+  const image_entry* e = d_->img(image);
+  if (!e || frame < 0 || frame >= static_cast<int>(e->img.frames.size())) return -1;
+  const pixmap& src = e->img.frames[static_cast<size_t>(frame)];
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = int(std::min<int64_t>(int64_t(x) + w, src.w)), y1 = int(std::min<int64_t>(int64_t(y) + h, src.h));
+  if (x1 <= x0 || y1 <= y0) return -1;
+  pixmap p(x1 - x0, y1 - y0);
+  for (int r = y0; r < y1; ++r) std::memcpy(p.row(r - y0), src.row(r) + size_t(x0) * 4, size_t(p.w) * 4);
+  std::vector<pixmap> frames;
+  frames.push_back(std::move(p));
+  return image_create(std::move(frames), xorig, yorig, 1);
+}
+
 bool renderer::image_set_origin(int id, float xorig, float yorig) {
   image_entry* e = d_->img(id);
   if (!e || !std::isfinite(xorig) || !std::isfinite(yorig)) return false;

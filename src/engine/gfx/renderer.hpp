@@ -135,6 +135,10 @@ class renderer {
   // Copies the rectangle (x, y, w, h) of a target (clipped to it) into a new one-frame image. -1 if the target
   // does not exist or the rectangle misses it.
   int image_from_target(int target, int x, int y, int w, int h, float xorig = 0, float yorig = 0);
+  // The same from a frame of an image: its pixels exactly, as a copy of the frame into a target of its size
+  // drawn unblended and unfiltered would give, without the target. -1 if the image or frame does not exist or
+  // the rectangle misses it.
+  int image_from_image(int image, int frame, int x, int y, int w, int h, float xorig = 0, float yorig = 0);
   bool image_set_origin(int id, float xorig, float yorig);
   bool image_set_speed(int id, float speed);
   // Deletes the image; its id stays invalid for ever.

@@ -3,10 +3,11 @@
 // picture ("images/A/preview_S.png") and its placement in "coloring_animal/attachment_rotation.ini".
 // These files are the only record of a child's work: the three of a part are written together (each to a
 // temporary, renamed into place only when all are whole), so a full disk or a failed write leaves the earlier
-// three as they were; a placement file that cannot be read is never written over. Also load_mask_sprite.
+// three as they were; a placement file that cannot be read is never written over. The encoding and the write
+// happen on the save queue's worker (save_queue.hpp), which serves the files to readers until they are on disk,
+// so a commit costs its frame two copies of the part's pixels. Also load_mask_sprite.
 #include <cmath>
 
-#include "engine/gfx/png_io.hpp"
 #include "engine/gfx/renderer.hpp"
 #include "engine/rig/rig.hpp"
 #include "engine/runtime/log.hpp"
@@ -15,20 +16,20 @@
 #include "game/canvas/obj_vemba_animal.hpp"
 #include "game/canvas/saved_parts.hpp"
 #include "game/shell/image_cache.hpp"
+#include "game/shell/save_queue.hpp"
 #include "game/stage/part_buttons.hpp"
 
 namespace game {
 namespace {
 
-
-
-// An image of the renderer as PNG bytes; nullopt (logged) when there is none.
-std::optional<std::string> png_of(engine::world& w, int image, const std::string& rel) {
+// The pixels of a renderer image, shared with the save queue; null (logged) when there are none.
+std::shared_ptr<const engine::gfx::pixmap> pixels_of(engine::world& w, int image, const std::string& rel) {
   engine::gfx::renderer* gfx = w.ctx().gfx;
   const engine::gfx::image* img = gfx ? gfx->image_get(image) : nullptr;
-  auto bytes = img && !img->frames.empty() ? engine::gfx::png_encode(img->frames[0]) : std::nullopt;
-  if (!bytes) engine::log_warn(engine::str("canvas: no picture to save as ", rel));
-  return bytes;
+  if (img && !img->frames.empty() && img->frames[0].w > 0 && img->frames[0].h > 0)
+    return std::make_shared<const engine::gfx::pixmap>(img->frames[0]);
+  engine::log_warn(engine::str("canvas: no picture to save as ", rel));
+  return nullptr;
 }
 
 }  // namespace
@@ -86,7 +87,15 @@ void obj_vemba_animal::save_part_files(int paint, int preview) {
   const std::string what = engine::str("canvas: part ", slot, " of ", animal_name);
   // The paint, the finished picture and the placement belong together: a part saved with one but not the
   // others would come back wrong, so either all three are written or the earlier ones all stay.
-  engine::ini_read_result placement = engine::ini_read(*store, PLACEMENT_FILE);
+  save_queue* saves = saves_of(wd);
+  // A placement file still on its way to disk is the newest one; the next write builds on it.
+  engine::ini_read_result placement;
+  if (auto waiting = saves ? saves->pending_text(PLACEMENT_FILE) : std::nullopt) {
+    placement.what = engine::ini_read_result::state::loaded;
+    placement.doc = engine::ini::parse(*waiting);
+  } else {
+    placement = engine::ini_read(*store, PLACEMENT_FILE);
+  }
   if (placement.what == engine::ini_read_result::state::unreadable) {
     engine::log_warn(engine::str(what, " is not saved: ", PLACEMENT_FILE, " cannot be read (", placement.why,
                                  ") and is left alone; the part stays on the animal for this stage"));
@@ -108,9 +117,9 @@ void obj_vemba_animal::save_part_files(int paint, int preview) {
 
   const std::string paint_file = saved_paint_file(animal_name, slot);
   const std::string preview_file = saved_preview_file(animal_name, slot);
-  auto paint_png = png_of(wd, paint, paint_file);
-  auto preview_png = png_of(wd, preview, preview_file);
-  if (!paint_png || !preview_png) {
+  auto paint_px = pixels_of(wd, paint, paint_file);
+  auto preview_px = pixels_of(wd, preview, preview_file);
+  if (!paint_px || !preview_px || !saves) {
     engine::log_warn(engine::str(what, " is not saved; the earlier files stay"));
     return;
   }
@@ -120,12 +129,10 @@ void obj_vemba_animal::save_part_files(int paint, int preview) {
     engine::log_warn(engine::str(what, " is not saved: cannot make the folder ", folder));
     return;
   }
-  if (!store->write_files_together({{paint_file, std::move(*paint_png)},
-                                    {preview_file, std::move(*preview_png)},
-                                    {PLACEMENT_FILE, doc.to_text()}})) {
-    if (!had_folder) store->remove(folder);
-    engine::log_warn(engine::str(what, " is not saved (see above); its earlier paint, picture and placement stay"));
-  }
+  saves->write_together({{paint_file, std::move(paint_px), {}, true},
+                         {preview_file, std::move(preview_px), {}, false},
+                         {PLACEMENT_FILE, nullptr, doc.to_text(), false}},
+                        had_folder ? std::string() : folder, what);
 }
 
 sprite_ref obj_vemba_animal::load_mask_sprite(const std::string& animal, const std::string& slot, int uid) {
@@ -133,9 +140,9 @@ sprite_ref obj_vemba_animal::load_mask_sprite(const std::string& animal, const s
   const engine::storage* store = wd.ctx().store;
   const std::string folder = saved_parts_folder(animal);
   const std::string file = saved_paint_file(animal, slot);
-  if (!store || !store->dir_exists(folder) || !store->exists(file)) return {};
-  // A name of its own each time, so the file is always read afresh.
-  const sprite_ref s = loadSprite(wd, file, "spr_vemba_part_" + animal + slot + std::to_string(uid));
+  if (!store || !store->dir_exists(folder) || !saved_file_exists(wd, file)) return {};
+  // A name of its own each time, so the file is always read afresh (or taken from a save still under way).
+  const sprite_ref s = load_saved_sprite(wd, file, "spr_vemba_part_" + animal + slot + std::to_string(uid));
   if (s.image < 0) return {};
   if (engine::gfx::renderer* gfx = wd.ctx().gfx) gfx->image_set_origin(s.image, 0, 0);
   return s;

@@ -152,7 +152,11 @@ void get_data_from_atlas(engine::world& w, rig_data_reader& caller, const std::s
   const atlas_region_lines region = find_atlas_region(engine::text_read_lines(*text), attachment);
   if (!region.found) return;  // nothing is loaded, so nothing is deleted
 
-  const sprite_ref page = loadSprite(w, folder + region.page + ".png", "spr_vemba_atlas" + region.page);
+  // The page is decoded once a scene and kept (kept_picture), as every part shown and the finished animal cut
+  // from it; a page that does not load goes through the cache, which reports it and hands out the placeholder.
+  const std::string page_file = folder + region.page + ".png";
+  const int kept = kept_picture(w, page_file);
+  const sprite_ref page = kept >= 0 ? sprite_ref{kept, -1} : loadSprite(w, page_file, "spr_vemba_atlas" + region.page);
   if (region.rotated) caller.part_angle = 270;
   engine::gfx::renderer* gfx = w.ctx().gfx;
   const int pw = sprite_width(w, page), ph = sprite_height(w, page);
@@ -160,29 +164,16 @@ void get_data_from_atlas(engine::world& w, rig_data_reader& caller, const std::s
     engine::log_warn(engine::str("atlas: region \"", attachment, "\" of ", animal,
                                  ".atlas lacks its rotate, xy and size lines; no part image"));
   } else if (gfx && pw > 0 && ph > 0) {
-    const int target = gfx->target_create(pw, ph);
-    if (target >= 0 && gfx->push_target(target)) {
-      gfx->clear(engine::gfx::WHITE, 0);
-      // Copied, not blended, and unfiltered: the cut holds the region's pixels exactly as the page stores them.
-      const bool blend = gfx->blend_enabled(), filter = gfx->filter();
-      gfx->set_blend_enabled(false);
-      gfx->set_filter(false);
-      // From the page's top-left corner, whatever origin the cache gave it.
-      gfx->draw_image_part(engine::gfx::tex_ref::of_image(page.image), 0, 0, pw, ph, 0, 0);
-      gfx->set_blend_enabled(blend);
-      gfx->set_filter(filter);
-      gfx->pop_target();
-      // A turned region is stored height wide and width high.
-      const int cw = region.rotated ? region.height : region.width;
-      const int ch = region.rotated ? region.width : region.height;
-      const int img = gfx->image_from_target(target, region.x, region.y, cw, ch, cw / 2.0f, ch / 2.0f);
-      if (img >= 0) caller.spr_vemba_part = {img, -1};
-    }
-    if (target >= 0) gfx->target_free(target);
+    // The cut holds the region's pixels exactly as the page stores them (no blending, no filtering).
+    // A turned region is stored height wide and width high.
+    const int cw = region.rotated ? region.height : region.width;
+    const int ch = region.rotated ? region.width : region.height;
+    const int img = gfx->image_from_image(page.image, 0, region.x, region.y, cw, ch, cw / 2.0f, ch / 2.0f);
+    if (img >= 0) caller.spr_vemba_part = {img, -1};
   }
-  // The page goes at once: the cache name is stale afterwards and the next call reads the file again (the
-  // placeholder, which the cache hands out for a missing page, is never deleted).
-  scr_sprite_delete(w, page);
+  // A page from the cache goes at once: the cache name is stale afterwards and the next call reads the file
+  // again (the placeholder, which the cache hands out for a missing page, is never deleted).
+  if (kept < 0) scr_sprite_delete(w, page);
 }
 
 }  // namespace game

@@ -15,6 +15,8 @@ void obj_quennet_menu_ctr::on_create() {
   if (g.all_coloring_animal.empty()) build_menu_table(wd);
 
   const auto& table = g.all_coloring_animal;
+  size_t missing = 0;
+  const engine::ini placement = placement_now(wd);
   for (size_t i = 0; i < table.size(); ++i) {
     const menu_table_entry& e = table[i];
     auto p = wd.instance_create<obj_quennet_preview_animal>(e.x, e.y);
@@ -27,14 +29,45 @@ void obj_quennet_menu_ctr::on_create() {
     p->image_xscale = e.xscale;
     p->image_yscale = e.yscale;
     p->standart_anim = "final_idle";
-    p->set_custom_anim(p->anim_name);
-    if (p->image.rig) p->image.rig->set_animation(p->standart_anim);
-    p->image_index = 0;
-    p->preview_img = p->get_preview_img();
-    p->show_still();
     previews.push_back(p);
+    // The still picture kept from an earlier entry serves while nothing it shows has changed; one that is out
+    // of date stands in until its new rendering, and an animal with none (the first start) shows up with its
+    // own, one animal a frame (on_step), those with nothing to show first.
+    bool fresh = false;
+    p->preview_img = p->kept_preview_img(p->still_key(placement), fresh);
+    p->show_still();
+    if (p->preview_img.none())
+      out_of_date.insert(out_of_date.begin() + static_cast<long>(missing++), p);
+    else if (!fresh)
+      out_of_date.push_back(p);
   }
   timer[0] = wd.seconds_to_frames(2);
+}
+
+void obj_quennet_menu_ctr::render_still(obj_quennet_preview_animal& p) {
+  p.set_custom_anim(p.anim_name);
+  if (p.image.rig) p.image.rig->set_animation(p.standart_anim);
+  p.image_index = 0;
+  const sprite_ref before = p.preview_img;
+  p.preview_img = p.get_preview_img();
+  p.show_still();
+  if (!before.none() && before != p.preview_img) scr_sprite_delete(w(), before);
+}
+
+void obj_quennet_menu_ctr::on_step() {
+  // One out-of-date still picture a frame, so a menu entry after painting never holds up a frame for all.
+  while (!out_of_date.empty()) {
+    auto p = out_of_date.front();
+    out_of_date.erase(out_of_date.begin());
+    if (!p) continue;
+    // An animal alive now wears its dressing; it is rendered when it turns back into its picture.
+    if (p->is_animated) {
+      out_of_date.push_back(p);
+      return;
+    }
+    render_still(*p);
+    return;
+  }
 }
 
 void obj_quennet_menu_ctr::on_timer(int n) {

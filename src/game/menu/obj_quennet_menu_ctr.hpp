@@ -28,7 +28,14 @@ class obj_quennet_menu_ctr : public engine::entity {
   // nothing it depends on has changed instead of filtering the magnified picture every frame.
   engine::gfx::backdrop_copy background;
 
+  // Previews whose still picture is missing or out of date, rendered one a frame; empty once the menu shows
+  // every animal as it is now.
+  std::vector<engine::handle<obj_quennet_preview_animal>> out_of_date;
+
   void on_create() override;
+  void on_step() override;
+  // Dresses the preview, renders its still picture (in place of the one it showed) and lets the dressing go.
+  void render_still(obj_quennet_preview_animal& p);
   void on_destroy() override;
   void on_timer(int n) override;
   void on_draw() override;

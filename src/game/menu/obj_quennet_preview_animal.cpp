@@ -11,21 +11,18 @@
 #include "game/menu/obj_quennet_menu_ctr.hpp"
 #include "game/menu/obj_quennet_sub_frame.hpp"
 #include "game/shell/image_cache.hpp"
+#include "game/shell/save_queue.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/sound_calls.hpp"
 
 namespace game {
-namespace {
-
-// A file of the writable storage alone (the child's own pictures never come from the asset tree).
-bool saved_file_exists(const engine::world& w, const std::string& rel) {
-  if (!w.ctx().store) return false;
-  auto p = w.ctx().store->data_path(rel);
-  std::error_code ec;
-  return p && std::filesystem::is_regular_file(*p, ec);
+// The placement file as the last commit left it, even while its save is still on the way to disk.
+engine::ini placement_now(engine::world& w) {
+  if (!w.ctx().store) return {};
+  const save_queue* q = saves_of(w);
+  if (auto waiting = q ? q->pending_text(PLACEMENT_FILE) : std::nullopt) return engine::ini::parse(*waiting);
+  return engine::ini_load(*w.ctx().store, PLACEMENT_FILE);
 }
-
-}  // namespace
 
 int obj_quennet_preview_animal::next_slot_number() {
   if (auto ctr = w().first<obj_quennet_menu_ctr>()) return ctr->counter_process_slots++;
@@ -39,7 +36,7 @@ void obj_quennet_preview_animal::set_custom_anim(const std::string& name) {
   rig_sprite = loadSprite(wd, folder + name + ".json", "spr_" + name);
   set_sprite(*this, rig_sprite);
 
-  const engine::ini placement = wd.ctx().store ? engine::ini_load(*wd.ctx().store, PLACEMENT_FILE) : engine::ini{};
+  const engine::ini placement = placement_now(wd);
   const auto parts = get_parts_list(name);
   if (!parts) {
     engine::log_warn(engine::str("menu preview: \"", name, "\" is not in the catalogue; the rig stays undressed"));
@@ -53,8 +50,9 @@ void obj_quennet_preview_animal::set_custom_anim(const std::string& name) {
     // A fresh cache name for every load, so a picture saved since the last dressing is read again.
     const std::string cache_name = "spr_slot_" + name + std::to_string(next_slot_number());
     sprite_ref pic = g.spr_gear;
+    // The child's own pictures come from writable storage alone (or from a save still on its way there).
     if (saved_file_exists(wd, saved))
-      pic = loadSprite(wd, saved, cache_name);
+      pic = load_saved_sprite(wd, saved, cache_name);
     else if (wd.ctx().store && wd.ctx().store->exists(shipped))
       pic = loadSprite(wd, shipped, cache_name);
 
@@ -88,12 +86,85 @@ sprite_ref obj_quennet_preview_animal::get_preview_img() {
   if (id < 0) return {};
   const sprite_ref pic{id, -1};
 
-  // Nothing in the game reads the saved still picture; it is there to look at.
-  if (engine::storage* store = wd.ctx().store) {
+  // The snapshot beside the rig is there to look at; the copy in the still cache spares the next menu entries
+  // the rendering. Both are written off the frame.
+  save_queue* saves = saves_of(wd);
+  const engine::gfx::image* img = gfx->image_get(id);
+  if (saves && img && !img->frames.empty()) {
+    auto px = std::make_shared<const engine::gfx::pixmap>(img->frames[0]);
     const std::string folder = "coloring_animal/animals/" + anim_name;
-    const auto file = store->data_path(folder + "/" + anim_name + "preview_img.png");
-    if (file && store->make_dirs(folder)) gfx->image_save_png(id, 0, file->string());
+    std::vector<save_file> files{{folder + "/" + anim_name + "preview_img.png", px, {}, false}};
+    if (const std::string key = still_key(); !key.empty()) {
+      files.push_back({std::string(STILL_CACHE_FOLDER) + "/" + anim_name + ".png", px, {}, false});
+      files.push_back({std::string(STILL_CACHE_FOLDER) + "/" + anim_name + ".key", nullptr, key, false});
+    }
+    saves->write_together(std::move(files), {}, "menu: the still picture of " + anim_name);
   }
+  queue_release(wd, pic);
+  return pic;
+}
+
+namespace {
+
+// A file's size and modification time, enough to see that it was replaced; "-" when it is not there.
+std::string stamp_of(const std::optional<std::filesystem::path>& file) {
+  std::error_code ec;
+  if (!file) return "-";
+  const auto size = std::filesystem::file_size(*file, ec);
+  if (ec) return "-";
+  const auto time = std::filesystem::last_write_time(*file, ec);
+  if (ec) return "-";
+  return std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
+}
+
+}  // namespace
+
+std::string obj_quennet_preview_animal::still_key() { return still_key(placement_now(w())); }
+
+std::string obj_quennet_preview_animal::still_key(const engine::ini& placement) {
+  engine::world& wd = w();
+  engine::storage* store = wd.ctx().store;
+  const auto parts = get_parts_list(anim_name);
+  if (!store || !parts) return "";
+  const std::string folder = "coloring_animal/animals/" + anim_name + "/";
+  std::string key = engine::str("still 1\nsize ", PREVIEW_SIZE, "\nscale ", xscale, " ", yscale, "\nrig ",
+                                stamp_of(store->resolve_read(folder + anim_name + ".json")), "\n");
+  const save_queue* saves = saves_of(wd);
+  for (const auto& part : *parts) {
+    const std::string& s = part[0];
+    const std::string saved = saved_preview_file(anim_name, s);
+    // A picture still on its way to disk has no stamp yet.
+    if (saves && saves->pending(saved)) return "";
+    const part_placement at = read_placement(placement, anim_name, s);
+    const bool own = saved_file_exists(wd, saved);
+    key += engine::str("part ", s, " ", own ? "saved " : "shipped ",
+                       stamp_of(own ? store->data_path(saved) : store->resolve_read(folder + preview_file_name(s))),
+                       " ", at.rotation, " ", at.offset_x, " ", at.offset_y, "\n");
+  }
+  return key;
+}
+
+sprite_ref obj_quennet_preview_animal::kept_preview_img(const std::string& key, bool& fresh) {
+  fresh = false;
+  engine::world& wd = w();
+  engine::storage* store = wd.ctx().store;
+  engine::gfx::renderer* gfx = wd.ctx().gfx;
+  if (!store || !gfx) return {};
+  const std::string base = std::string(STILL_CACHE_FOLDER) + "/" + anim_name;
+  const save_queue* saves = saves_of(wd);
+  if (saves && saves->pending(base + ".png")) return {};
+  const auto file = store->data_path(base + ".png");
+  std::error_code ec;
+  if (!file || !std::filesystem::is_regular_file(*file, ec)) return {};
+  const int id = load_png_image(wd, file->string(), PREVIEW_SIZE / 2.0f, PREVIEW_SIZE / 2.0f);
+  const engine::gfx::image* img = id >= 0 ? gfx->image_get(id) : nullptr;
+  if (!img || img->w() != PREVIEW_SIZE || img->h() != PREVIEW_SIZE) {
+    if (id >= 0) gfx->image_delete(id);
+    return {};
+  }
+  const auto kept_key = store->read_file(base + ".key", 1 << 16);
+  fresh = !key.empty() && kept_key && *kept_key == key;
+  const sprite_ref pic{id, -1};
   queue_release(wd, pic);
   return pic;
 }

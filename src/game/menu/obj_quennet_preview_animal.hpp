@@ -16,6 +16,12 @@ namespace game {
 
 inline constexpr int PREVIEW_SIZE = 200;  // side of the still picture, pixels
 
+// The placement file as the last commit left it, even while that commit's save is still on its way to disk.
+engine::ini placement_now(engine::world& w);
+// The still pictures kept between menu entries, "A.png" with "A.key" (what it was made of) per animal. Only a
+// cache: each picture is rendered again from the saved parts whenever its key no longer matches.
+inline constexpr const char* STILL_CACHE_FOLDER = "cache/menu";
+
 class obj_quennet_preview_animal : public mtObj {
  public:
   std::string anim_name;
@@ -32,6 +38,14 @@ class obj_quennet_preview_animal : public mtObj {
   // Renders the dressed rig (first frame of "final_idle", the table's scales) into a new still picture, saves
   // it, queues it for release at the next scene change and returns it.
   sprite_ref get_preview_img();
+  // What the still picture is made of (the rig file, each part's picture file and placement, the scales), as
+  // a text that changes whenever one of them does. Empty while a part's save is still on its way to disk.
+  std::string still_key();
+  // The same with the placement file already read (the menu reads it once for all sixteen).
+  std::string still_key(const engine::ini& placement);
+  // The still picture kept on disk from an earlier rendering (queued for release, like a fresh one), or none;
+  // `fresh` says whether it was made from what still_key() describes now.
+  sprite_ref kept_preview_img(const std::string& key, bool& fresh);
   // Shows the still picture at scale 1 and lets the dressing go.
   void show_still();
   // Releases the rig and the part pictures of the current dressing (never the cache's built-ins).

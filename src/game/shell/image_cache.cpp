@@ -1,6 +1,7 @@
 #include "game/shell/image_cache.hpp"
 
 #include <climits>
+#include <filesystem>
 #include <set>
 
 #include "engine/gfx/renderer.hpp"
@@ -8,6 +9,8 @@
 #include "engine/runtime/log.hpp"
 #include "engine/storage/storage.hpp"
 #include "game/shell/messages.hpp"
+#include "game/shell/prefetch.hpp"
+#include "game/shell/save_queue.hpp"
 
 namespace game {
 namespace {
@@ -24,7 +27,7 @@ sprite_ref load_image_file(engine::world& w, const std::string& path) {
   engine::gfx::renderer* gfx = gfx_of(w);
   const std::string file = resolve(w, path);
   if (!gfx || file.empty()) return {};
-  const int id = gfx->image_load_png(file);
+  const int id = load_png_image(w, file);
   return id >= 0 ? sprite_ref{id, -1} : sprite_ref{};
 }
 
@@ -156,8 +159,47 @@ void queue_release(engine::world& w, sprite_ref s) {
   if (!s.none()) G(w).load_res.push_back(s);
 }
 
+int load_png_image(engine::world& w, const std::string& file, float xorig, float yorig) {
+  engine::gfx::renderer* gfx = gfx_of(w);
+  if (!gfx) return -1;
+  if (auto px = take_prefetched(w, file)) {
+    std::vector<engine::gfx::pixmap> one;
+    one.push_back(std::move(*px));
+    return gfx->image_create(std::move(one), xorig, yorig, 1);
+  }
+  return gfx->image_load_png(file, 1, xorig, yorig);
+}
+
+int kept_picture(engine::world& w, const std::string& path) {
+  game_globals& g = G(w);
+  engine::gfx::renderer* gfx = gfx_of(w);
+  const std::string file = resolve(w, path);
+  if (!gfx || file.empty()) return -1;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  const auto time = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(file, ec);
+  if (ec) return -1;
+  const std::string stamp = std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
+  for (auto it = g.kept_pictures.begin(); it != g.kept_pictures.end(); ++it) {
+    if (it->file != file) continue;
+    if (it->stamp == stamp && gfx->image_exists(it->image)) return it->image;
+    gfx->image_delete(it->image);
+    g.kept_pictures.erase(it);
+    break;
+  }
+  const int id = load_png_image(w, file);
+  if (id < 0) return -1;
+  g.kept_pictures.push_back({file, stamp, id});
+  return id;
+}
+
 void FreeRes(engine::world& w) {
   game_globals& g = G(w);
+  for (const auto& k : g.kept_pictures)
+    if (gfx_of(w)) gfx_of(w)->image_delete(k.image);
+  g.kept_pictures.clear();
+  // The pictures saved in the scene that ends are read from disk again from now on.
+  if (g.saves) g.saves->forget_written();
   while (!g.load_res.empty()) {
     const sprite_ref s = g.load_res.front();
     g.load_res.pop_front();

@@ -27,6 +27,14 @@ void init_builtin_sprites(engine::world& w);
 sprite_ref loadSprite(engine::world& w, const std::string& path, const std::string& name);
 // The cached image under name if it is still loaded, else none.
 sprite_ref cached_sprite(const engine::world& w, const std::string& name);
+// A one-frame image from a PNG file (an absolute path): the pixels the prefetch decoded for it when there are
+// any (prefetch.hpp), else the file decoded now. -1 (logged) when it does not load.
+int load_png_image(engine::world& w, const std::string& file, float xorig = 0, float yorig = 0);
+// A picture file decoded once and kept until the next release (FreeRes), for callers that cut pieces out of the
+// same large file again and again (the atlas pages). The file's size and time are looked at on each call, so a
+// file replaced meanwhile is read again. -1 when the file does not load (nothing is reported: the caller goes
+// through loadSprite for that).
+int kept_picture(engine::world& w, const std::string& path);
 // Releases the image if it is loaded (built-ins are never released).
 void scr_sprite_delete(engine::world& w, sprite_ref s);
 // Releases everything in the release queue and empties it.

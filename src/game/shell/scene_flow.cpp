@@ -1,14 +1,34 @@
 #include "game/shell/scene_flow.hpp"
 
 #include "game/shell/image_cache.hpp"
+#include "game/shell/prefetch.hpp"
 #include "game/shell/transition.hpp"
 
 namespace game {
+
+namespace {
+
+// The largest pictures a scene decodes in its first frame: the menu's picture and its kept still pictures, the
+// colouring stage's atlas page. Decoded while the release scene passes (prefetch.hpp).
+std::vector<std::string> first_pictures_of(const engine::world& w, const std::string& scene) {
+  const game_globals& g = G(w);
+  std::vector<std::string> files;
+  if (scene == "rm_menu") {
+    files.push_back("coloring_animal/bg_brivolo.png");
+    for (const menu_table_entry& e : g.all_coloring_animal) files.push_back("cache/menu/" + e.name + ".png");
+  } else if (scene == "rm_quennet" && !g.coloring_animal.empty()) {
+    files.push_back("coloring_animal/animals/" + g.coloring_animal + "/" + g.coloring_animal + ".png");
+  }
+  return files;
+}
+
+}  // namespace
 
 void room_goto_ext(engine::world& w, const std::string& target, int kind, bool release) {
   game_globals& g = G(w);
   g.room_next_ = target;
   if (w.room() != "rm_free_res" && release) {
+    prefetch_pictures(w, first_pictures_of(w, target));
     auto r = w.instance_create<obj_free_res>(1, 1);
     r->rmm = target;
     r->type = kind;

@@ -95,6 +95,44 @@ TEST(resources, an_image_from_a_target_copies_the_clipped_rectangle_with_its_ori
   EXPECT_EQ(r.image_get(img)->xorig, 1.5f);
 }
 
+// A rectangle cut straight from an image is what the long way gives: the image copied unblended and unfiltered
+// into a target of its size, cut from there. Pixels with every alpha, rectangles inside, across an edge, outside.
+TEST(resources, an_image_cut_from_an_image_is_the_cut_of_its_unblended_copy) {
+  renderer r;
+  pixmap page(37, 23);
+  for (int y = 0; y < page.h; ++y)
+    for (int x = 0; x < page.w; ++x)
+      page.set(x, y, {uint8_t(x * 7), uint8_t(y * 11), uint8_t(x * y), uint8_t((x * 13 + y * 5) % 256)});
+  const int src = r.image_create({page}, 5, 9);
+  struct rect {
+    int x, y, w, h;
+  };
+  for (const rect c : {rect{0, 0, 37, 23}, rect{3, 4, 10, 6}, rect{30, 20, 12, 9}, rect{-4, -2, 8, 8}, rect{36, 22, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
+    const int t = r.target_create(page.w, page.h);
+    r.push_target(t);
+    r.clear(WHITE, 0);
+    r.set_blend_enabled(false);
+    r.set_filter(false);
+    r.draw_image_part(tex_ref::of_image(src), 0, 0, page.w, page.h, 0, 0);
+    r.set_blend_enabled(true);
+    r.set_filter(true);
+    r.pop_target();
+    const int want = r.image_from_target(t, c.x, c.y, c.w, c.h, 2, 3);
+    const int got = r.image_from_image(src, 0, c.x, c.y, c.w, c.h, 2, 3);
+    r.target_free(t);
+    ASSERT_GE(want, 0);
+    ASSERT_GE(got, 0);
+    EXPECT_EQ(r.image_get(got)->frames[0].w, r.image_get(want)->frames[0].w);
+    EXPECT_EQ(r.image_get(got)->frames[0].px, r.image_get(want)->frames[0].px);
+    EXPECT_EQ(r.image_get(got)->xorig, 2);
+    EXPECT_EQ(r.image_get(got)->yorig, 3);
+  }
+  EXPECT_EQ(r.image_from_image(src, 0, 40, 0, 5, 5), -1) << "outside";
+  EXPECT_EQ(r.image_from_image(src, 1, 0, 0, 5, 5), -1) << "no such frame";
+  EXPECT_EQ(r.image_from_image(src + 100, 0, 0, 0, 5, 5), -1) << "no such image";
+}
+
 TEST(resources, a_target_drawn_into_itself_reads_its_old_pixels) {
   renderer r;
   const int t = r.target_create(8, 1);

@@ -7,6 +7,9 @@
 #include "engine/gfx/png_io.hpp"
 #include "engine/storage/ini.hpp"
 #include "engine/storage/sha256.hpp"
+#include "game/shell/save_queue.hpp"
+#include "game/shell/scene_flow.hpp"
+#include "game/shell/image_cache.hpp"
 #include "stage_fixture.hpp"
 #include "support/full_disk.hpp"
 #include "support/unprivileged.hpp"
@@ -22,6 +25,9 @@ engine::gfx::pixmap read_png(const fs::path& p) {
   engine::gfx::png_load(p.string(), out);
   return out;
 }
+
+// The commit's files are written beside the frame loop; this waits until they are on disk.
+void on_disk(stage& s) { game::saves_of(s.h.w)->finish(); }
 
 std::string current_attachment(obj_vemba_animal* c, const std::string& slot) {
   engine::rig* r = c->rig();
@@ -47,6 +53,7 @@ TEST(Commit, SamePartTwiceReplacesAttachmentImageAndFiles) {
   const std::string slot = c->part_slots()[0];
   paint_some(s, 0xFF0000);
   c->commit_part();
+  on_disk(s);
   const std::string first_name = current_attachment(c, slot);
   EXPECT_EQ(first_name.rfind("custom_", 0), 0u) << first_name;
   ASSERT_EQ(c->attach_sprites().size(), 1u);
@@ -64,6 +71,7 @@ TEST(Commit, SamePartTwiceReplacesAttachmentImageAndFiles) {
   paint_some(s, 0x00FF00);
   s.h.frames(1);
   c->commit_part();
+  on_disk(s);
   const std::string second_name = current_attachment(c, slot);
   EXPECT_NE(second_name, first_name);
   EXPECT_FALSE(s.gfx().image_exists(first_image)) << "the first committed image is released";
@@ -91,6 +99,7 @@ TEST(Commit, OnlyErasedPartSavesTransparentImage) {
   s.h.frames(1);
   s.up();
   c->commit_part();
+  on_disk(s);
   const fs::path paint = s.h.data / "images" / "seal" / (c->part_slots()[0] + ".png");
   const auto img = read_png(paint);
   ASSERT_EQ(img.w, c->part_width());
@@ -109,6 +118,7 @@ TEST(Commit, RotatedPartPlacementHolds270PlusRotation) {
   ASSERT_EQ(c->stored_turn(), 270);
   paint_some(s, 0x336699);
   c->commit_part();
+  on_disk(s);
   const engine::ini doc = engine::ini_load(s.h.store, "coloring_animal/attachment_rotation.ini");
   const std::string slot = c->part_slots()[0];
   EXPECT_DOUBLE_EQ(doc.read_real("bear", "preview_" + slot, -1), 270 + c->part().part_rotation);
@@ -205,6 +215,7 @@ TEST(Commit, AFullDiskKeepsTheEarlierPaintPictureAndPlacementTogether) {
   auto* c = s.canvas();
   paint_some(s, 0xFF0000);
   c->commit_part();
+  on_disk(s);
   const auto before = saved_files(s.h.data);
   const std::string slot = c->part_slots()[0];
   ASSERT_TRUE(before.count("images/seal/" + slot + ".png"));
@@ -220,6 +231,7 @@ TEST(Commit, AFullDiskKeepsTheEarlierPaintPictureAndPlacementTogether) {
     cz_test::full_disk disk((std::min(paint, picture) + std::max(paint, picture)) / 2);
     ASSERT_TRUE(disk.ok());
     c->commit_part();
+    on_disk(s);
   }
   EXPECT_EQ(saved_files(s.h.data), before) << "all three as they were, and nothing half-written beside them";
   EXPECT_FALSE(s.h.log_lines("is not saved").empty());
@@ -233,6 +245,7 @@ TEST(Commit, AFullDiskAtTheFirstPartLeavesTheAnimalUnpainted) {
     cz_test::full_disk disk(64);
     ASSERT_TRUE(disk.ok());
     c->commit_part();
+    on_disk(s);
   }
   // The folder would tell the menu that the seal was painted.
   EXPECT_FALSE(fs::exists(s.h.data / "images" / "seal"));
@@ -270,6 +283,7 @@ TEST(Commit, APlacementFileThatCannotBeReadIsNeverWrittenOver) {
       cz_test::unprivileged user;
       if (c.needs_user && !user.ok()) continue;
       canvas->commit_part();
+      on_disk(s);
     }
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(read_bytes(file), spoiled);
@@ -287,12 +301,72 @@ TEST(Commit, ADamagedPlacementFileIsKeptAsideAndItsReadableEntriesStay) {
   write_bytes(s.h.data / PLACEMENT, damaged);
   paint_some(s, 0xFF0000);
   c->commit_part();
+  on_disk(s);
   EXPECT_EQ(read_bytes(s.h.data / (std::string(PLACEMENT) + ".damaged")), damaged);
   const engine::ini doc = engine::ini_load(s.h.store, PLACEMENT);
   EXPECT_DOUBLE_EQ(doc.read_real("bear", "preview_body", -1), 90);
   EXPECT_DOUBLE_EQ(doc.read_real("cat", "preview_offset_x_tale", -1), 7);
   EXPECT_TRUE(doc.has("seal", "preview_" + c->part_slots()[0]));
   EXPECT_TRUE(fs::exists(s.h.data / "images" / "seal" / (c->part_slots()[0] + ".png")));
+}
+
+
+// The files of a commit reach the disk after the frame that asked for them. Until then they are read back from
+// memory, and whatever comes next (a scene change, the game's end) finds them whole on disk.
+TEST(Commit, ACommitIsReadBackAtOnceAndIsWholeOnDiskAfterASceneChangeOrTheGamesEnd) {
+  for (const bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "the game ends in the frame of the commit" : "the menu is asked for in the frame of the commit");
+    auto s = std::make_unique<stage>("seal", quit ? "commit_then_quit" : "commit_then_menu");
+    auto* c = s->canvas();
+    paint_some(*s, 0xFF0000);
+    const std::string slot = c->part_slots()[0];
+    const engine::gfx::pixmap paint = *s->gfx().target_pixels(c->paint_layer());
+    c->commit_part();
+    const engine::gfx::pixmap picture = s->gfx().image_get(c->attach_sprites().at(slot))->frames[0];
+    // In the same frame: the paint as the step back or the finished animal reads it.
+    const game::sprite_ref back = c->load_mask_sprite("seal", slot, 999);
+    ASSERT_FALSE(back.none());
+    EXPECT_EQ(s->gfx().image_get(back.image)->frames[0].px, paint.px);
+    game::scr_sprite_delete(s->h.w, back);
+
+    const fs::path data = s->h.data;
+    if (quit) {
+      s.reset();
+    } else {
+      game::room_goto_ext(s->h.w, "rm_menu", 0, true);
+      ASSERT_TRUE(s->h.until([&] { return s->h.w.room() == "rm_menu"; }, 120));
+      on_disk(*s);
+    }
+    EXPECT_EQ(read_png(data / "images" / "seal" / (slot + ".png")).px, paint.px);
+    EXPECT_EQ(read_png(data / "images" / "seal" / ("preview_" + slot + ".png")).px, picture.px);
+    const std::string placement = read_bytes(data / PLACEMENT);
+    EXPECT_NE(placement.find("preview_offset_x_" + slot), std::string::npos);
+    for (const auto& e : fs::recursive_directory_iterator(data))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << e.path();
+  }
+}
+
+// Two commits of the same part in a row, both still under way: the later one is what is read and what lands.
+TEST(Commit, TheLaterOfTwoCommitsInARowIsReadAndKept) {
+  stage s("seal", "commit_twice_in_a_row");
+  auto* c = s.canvas();
+  const std::string slot = c->part_slots()[0];
+  paint_some(s, 0xFF0000);
+  c->commit_part();
+  game::canvas_test_access::mode(*c) = 0;
+  paint_some(s, 0x00FF00);
+  s.h.frames(1);
+  const engine::gfx::pixmap second = *s.gfx().target_pixels(c->paint_layer());
+  game::canvas_test_access::part_x(*c) += 3;
+  c->commit_part();
+  const game::sprite_ref back = c->load_mask_sprite("seal", slot, 998);
+  ASSERT_FALSE(back.none());
+  EXPECT_EQ(s.gfx().image_get(back.image)->frames[0].px, second.px);
+  game::scr_sprite_delete(s.h.w, back);
+  on_disk(s);
+  EXPECT_EQ(read_png(s.h.data / "images" / "seal" / (slot + ".png")).px, second.px);
+  const engine::ini doc = engine::ini_load(s.h.store, PLACEMENT);
+  EXPECT_DOUBLE_EQ(doc.read_real("seal", "preview_offset_x_" + slot, -1), c->part().part_x);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "engine/gfx/png_io.hpp"
 #include "engine/rig/rig.hpp"
@@ -16,6 +18,7 @@
 #include "game/menu/obj_quennet_sub_frame.hpp"
 #include "game/parental/captcha.hpp"
 #include "game/shell/image_cache.hpp"
+#include "game/shell/save_queue.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/touch_pool.hpp"
 #include "game/shell/transition.hpp"
@@ -36,10 +39,11 @@ test_support::harness_options options(const std::string& name, std::optional<fs:
   return o;
 }
 
-bool wait_for_menu(game_harness& h, uint64_t not_this_controller = 0) {
+// Until the menu stands, every animal showing its still picture as it is now (they are rendered one a frame).
+bool wait_for_menu(game_harness& h, uint64_t not_this_controller = 0, bool every_picture = true) {
   return h.until([&] {
     auto c = h.w.first<obj_quennet_menu_ctr>();
-    return h.w.room() == "rm_menu" && c && c.id() != not_this_controller;
+    return h.w.room() == "rm_menu" && c && c.id() != not_this_controller && (!every_picture || c->out_of_date.empty());
   }, 3000);
 }
 
@@ -135,6 +139,8 @@ TEST(Menu, ThePictureLaidFromItsCopyIsThePictureDrawnAndFollowsAChange) {
 TEST(Menu, SixteenStillPicturesStandWholeAtTheirPlaces) {
   game_harness h(options("menu_places"));
   ASSERT_TRUE(wait_for_menu(h));
+  // The snapshots are written beside the frame loop.
+  game::saves_of(h.w)->finish();
   auto ctr = h.w.first<obj_quennet_menu_ctr>();
   EXPECT_EQ(ctr->x, -32);
   EXPECT_EQ(ctr->y, -160);
@@ -415,7 +421,8 @@ TEST(Menu, TheBlurTakesEveryTapOutsideThePopupsButtonsAndBackClosesThePopup) {
 
 TEST(Menu, OneAnimalAliveAtATimeNeverTheSameTwiceInARow) {
   game_harness h(options("menu_alive"));
-  ASSERT_TRUE(wait_for_menu(h));
+  // From the frame the menu is built, not from its last still picture.
+  ASSERT_TRUE(wait_for_menu(h, 0, false));
   auto ctr = h.w.first<obj_quennet_menu_ctr>();
 
   // In real time: the first animal comes to life 2 seconds after the menu is built...
@@ -485,6 +492,69 @@ TEST(Menu, ImagesStayBoundedAcrossTwentyMenuEntries) {
     EXPECT_LE(rigs[i], rigs[1]) << "entry " << i;
     EXPECT_LE(cached[i], cached[1]) << "entry " << i;
   }
+}
+
+// Each still picture is kept on disk with what it was made of. The next entry shows the kept pictures without
+// dressing a rig; one whose parts changed stands in until its new rendering a frame later, and one that no
+// longer reads is rendered at once.
+TEST(Menu, StillPicturesAreKeptAndRenderedAgainOnlyWhenWhatTheyShowChanges) {
+  game_harness h(options("menu_kept_stills"));
+  ASSERT_TRUE(wait_for_menu(h));
+  game::saves_of(h.w)->finish();
+  auto pixels_of = [&](const std::string& name) {
+    const auto* img = h.gfx.image_get(preview_of(h, name)->preview_img.image);
+    return img ? img->frames[0].px : std::vector<uint8_t>{};
+  };
+  std::map<std::string, std::vector<uint8_t>> first;
+  for (const auto& e : game::menu_table_data()) {
+    first[e.name] = pixels_of(e.name);
+    EXPECT_TRUE(fs::exists(h.data / game::STILL_CACHE_FOLDER / (e.name + ".png"))) << e.name;
+  }
+  write_png(h.data / "images/bear/preview_head.png", 60, 50, {230, 10, 10, 255});
+  {
+    std::ofstream(h.data / game::STILL_CACHE_FOLDER / "cat.png", std::ios::binary) << "not a picture";
+  }
+  auto ctr = h.w.first<obj_quennet_menu_ctr>();
+  game::room_goto_ext(h.w, "rm_menu", 0, true);
+  ASSERT_TRUE(wait_for_menu(h, ctr.id(), false));
+  ctr = h.w.first<obj_quennet_menu_ctr>();
+  // Nothing was dressed to build the menu; the cat, whose kept picture no longer reads, comes first.
+  EXPECT_EQ(ctr->counter_process_slots, 0);
+  ASSERT_EQ(ctr->out_of_date.size(), 2u);
+  EXPECT_EQ(ctr->out_of_date[0]->anim_name, "cat");
+  EXPECT_EQ(ctr->out_of_date[1]->anim_name, "bear");
+  EXPECT_TRUE(preview_of(h, "cat")->preview_img.none()) << "nothing to show until it is rendered";
+  h.frames(1);
+  EXPECT_EQ(ctr->counter_process_slots, static_cast<int>(game::get_parts_list("cat")->size()));
+  for (const auto& e : game::menu_table_data()) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(preview_of(h, e.name)->image.sprite, preview_of(h, e.name)->preview_img.image);
+    EXPECT_EQ(pixels_of(e.name), first[e.name]) << "the kept picture, or one rendered just like it";
+  }
+  EXPECT_EQ(ctr->out_of_date.size(), 1u);
+  auto red_in = [&](const std::string& name) {
+    const auto px = pixels_of(name);
+    int red = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4) red += px[i + 3] > 200 && px[i] > 200 && px[i + 1] < 40 ? 1 : 0;
+    return red;
+  };
+  EXPECT_EQ(red_in("bear"), 0) << "the out-of-date picture stands in for a frame";
+  h.frames(1);
+  EXPECT_GT(red_in("bear"), 20) << "the child's new head shows";
+  EXPECT_EQ(preview_of(h, "bear")->image.sprite, preview_of(h, "bear")->preview_img.image);
+  EXPECT_TRUE(preview_of(h, "bear")->spr_die_list.empty());
+  EXPECT_TRUE(ctr->out_of_date.empty());
+
+  // And the third entry takes the new bear from the cache.
+  game::saves_of(h.w)->finish();
+  const auto bear_now = pixels_of("bear");
+  const int slots_before = ctr->counter_process_slots;
+  game::room_goto_ext(h.w, "rm_menu", 0, true);
+  ASSERT_TRUE(wait_for_menu(h, ctr.id()));
+  ctr = h.w.first<obj_quennet_menu_ctr>();
+  EXPECT_EQ(ctr->counter_process_slots, 0) << slots_before;
+  EXPECT_EQ(pixels_of("bear"), bear_now);
+  EXPECT_TRUE(ctr->out_of_date.empty());
 }
 
 }  // namespace

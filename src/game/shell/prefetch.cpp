@@ -1,0 +1,81 @@
+#include "game/shell/prefetch.hpp"
+
+#include <chrono>
+#include <filesystem>
+
+#include "engine/gfx/png_io.hpp"
+#include "engine/storage/storage.hpp"
+#include "game/globals.hpp"
+
+namespace game {
+
+std::string file_stamp(const std::string& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) return "";
+  const auto time = std::filesystem::last_write_time(file, ec);
+  if (ec) return "";
+  return std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
+}
+
+picture_prefetch::~picture_prefetch() { task_.join(); }
+
+void picture_prefetch::start(std::vector<std::string> files) {
+  task_.join();
+  {
+    std::lock_guard lock(mutex_);
+    files_.clear();
+    for (const std::string& f : files) files_[f] = {file_stamp(f), false, std::nullopt};
+  }
+  task_ = engine::background_task([this, files = std::move(files)] {
+    for (const std::string& f : files) {
+      engine::gfx::pixmap px;
+      const bool ok = engine::gfx::png_load(f, px);
+      {
+        std::lock_guard lock(mutex_);
+        auto it = files_.find(f);
+        if (it != files_.end()) {
+          it->second.done = true;
+          if (ok) it->second.pixels = std::move(px);
+        }
+      }
+      // Where tasks share the one thread, each picture gets a frame of its own.
+      engine::background_pause(std::chrono::milliseconds(0));
+    }
+  });
+}
+
+std::optional<engine::gfx::pixmap> picture_prefetch::take(const std::string& file) {
+  std::unique_lock lock(mutex_);
+  auto it = files_.find(file);
+  if (it == files_.end()) return std::nullopt;
+  if (!it->second.done) {
+    lock.unlock();
+    task_.join();
+    lock.lock();
+    it = files_.find(file);
+    if (it == files_.end()) return std::nullopt;
+  }
+  entry e = std::move(it->second);
+  files_.erase(it);
+  if (e.stamp.empty() || e.stamp != file_stamp(file)) return std::nullopt;
+  return std::move(e.pixels);
+}
+
+void prefetch_pictures(engine::world& w, const std::vector<std::string>& rel_paths) {
+  const engine::storage* store = w.ctx().store;
+  if (!store) return;
+  game_globals& g = G(w);
+  if (!g.prefetch) g.prefetch = std::make_shared<picture_prefetch>();
+  std::vector<std::string> files;
+  for (const std::string& rel : rel_paths)
+    if (auto p = store->resolve_read(rel)) files.push_back(p->string());
+  g.prefetch->start(std::move(files));
+}
+
+std::optional<engine::gfx::pixmap> take_prefetched(engine::world& w, const std::string& file) {
+  game_globals& g = G(w);
+  return g.prefetch ? g.prefetch->take(file) : std::nullopt;
+}
+
+}  // namespace game
