@@ -1,5 +1,5 @@
-// PNG coding with libpng: any colour type in, straight RGBA8 out; RGBA8 in, PNG out (fast settings), written
-// through storage's atomic write.
+// PNG coding with libpng, the desktop's: any colour type in, straight RGBA8 out; RGBA8 in, PNG out (fast
+// settings). Reading and writing the files is png_files.cpp, the same for both back ends.
 // Hostile files: the size is checked from the header before any pixel buffer is allocated, and libpng's
 // errors come back through setjmp into a logged refusal.
 #include "engine/gfx/png_io.hpp"
@@ -9,12 +9,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "engine/runtime/log.hpp"
-#include "engine/storage/storage.hpp"
 
 namespace engine::gfx {
 namespace {
@@ -105,30 +103,6 @@ bool png_decode(const uint8_t* data, size_t size, pixmap& out, const char* what)
   return true;
 }
 
-bool png_load(const std::string& path, pixmap& out) {
-  out = pixmap();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    log_warn(str("png: cannot open ", path));
-    return false;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff len = in.tellg();
-  in.seekg(0);
-  // A PNG of the largest allowed image compresses far below this; anything bigger is not ours.
-  if (len < 0 || len > (std::streamoff(1) << 30)) {
-    log_warn(str("png: ", path, ": file too large"));
-    return false;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(len));
-  in.read(reinterpret_cast<char*>(bytes.data()), len);
-  if (!in) {
-    log_warn(str("png: ", path, ": read failed"));
-    return false;
-  }
-  return png_decode(bytes.data(), bytes.size(), out, path.c_str());
-}
-
 bool png_encode(const pixmap& img, std::string& out, int zlib_level, const char* what) {
   out.clear();
   if (img.empty()) {
@@ -161,20 +135,6 @@ bool png_encode(const pixmap& img, std::string& out, int zlib_level, const char*
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
-}
-
-bool png_save(const std::string& path, const pixmap& img, int zlib_level) {
-  std::string bytes;
-  if (!png_encode(img, bytes, zlib_level, path.c_str())) return false;
-  // The one atomic write of the engine: a fresh temporary made exclusively (no link followed), flushed to disk,
-  // renamed into place and the folder flushed, so a power cut leaves the old picture or the whole new one.
-  return write_file_atomic(path, bytes);
-}
-
-std::optional<std::string> png_encode(const pixmap& img, int zlib_level) {
-  std::string out;
-  if (!png_encode(img, out, zlib_level)) return std::nullopt;
-  return out;
 }
 
 }  // namespace engine::gfx

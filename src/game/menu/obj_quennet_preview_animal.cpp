@@ -11,6 +11,7 @@
 #include "game/menu/obj_quennet_menu_ctr.hpp"
 #include "game/menu/obj_quennet_sub_frame.hpp"
 #include "game/shell/image_cache.hpp"
+#include "game/shell/prefetch.hpp"
 #include "game/shell/save_queue.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/sound_calls.hpp"
@@ -108,13 +109,8 @@ namespace {
 
 // A file's size and modification time, enough to see that it was replaced; "-" when it is not there.
 std::string stamp_of(const std::optional<std::filesystem::path>& file) {
-  std::error_code ec;
-  if (!file) return "-";
-  const auto size = std::filesystem::file_size(*file, ec);
-  if (ec) return "-";
-  const auto time = std::filesystem::last_write_time(*file, ec);
-  if (ec) return "-";
-  return std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
+  const std::string stamp = file ? file_stamp(file->string()) : "";
+  return stamp.empty() ? "-" : stamp;
 }
 
 }  // namespace

@@ -175,11 +175,8 @@ int kept_picture(engine::world& w, const std::string& path) {
   engine::gfx::renderer* gfx = gfx_of(w);
   const std::string file = resolve(w, path);
   if (!gfx || file.empty()) return -1;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  const auto time = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(file, ec);
-  if (ec) return -1;
-  const std::string stamp = std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
+  const std::string stamp = file_stamp(file);
+  if (stamp.empty()) return -1;
   for (auto it = g.kept_pictures.begin(); it != g.kept_pictures.end(); ++it) {
     if (it->file != file) continue;
     if (it->stamp == stamp && gfx->image_exists(it->image)) return it->image;

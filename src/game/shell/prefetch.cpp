@@ -15,7 +15,8 @@ std::string file_stamp(const std::string& file) {
   if (ec) return "";
   const auto time = std::filesystem::last_write_time(file, ec);
   if (ec) return "";
-  return std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
+  // The clock's count is 128 bits wide in some standard libraries (the browser's); 64 hold any file's time.
+  return std::to_string(size) + "@" + std::to_string(static_cast<long long>(time.time_since_epoch().count()));
 }
 
 picture_prefetch::~picture_prefetch() { task_.join(); }
