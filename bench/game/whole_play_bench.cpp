@@ -71,6 +71,11 @@ class whole_play {
     robot.h.on_frame = [this](double ms) {
       std::string now = robot.scene();
       frames.push_back({ms, now == last_scene_ ? now : last_scene_ + " -> " + now, steps_.back()});
+      const auto held = robot.h.gfx.memory();
+      if (held.total() > pixels_peak.total()) {
+        pixels_peak = held;
+        pixels_peak_at = frames.back().scene + " / " + frames.back().step;
+      }
       last_scene_ = std::move(now);
       // Frames run back to back here, but a game waits for the display between them; saves waiting for the
       // background worker get that rest of the frame, as they would at 60 Hz (the play runs on one core).
@@ -98,6 +103,9 @@ class whole_play {
 
   robot_child robot;
   std::vector<frame_record> frames;
+  // The renderer's pixel memory at its highest over the play, and where that was.
+  engine::gfx::renderer::memory_held pixels_peak;
+  std::string pixels_peak_at;
 
  private:
   static test_support::harness_options options(int w, int h) {
@@ -306,6 +314,8 @@ void BM_whole_play(benchmark::State& state) {
   std::vector<frame_record> frames;
   std::string fault;
   double peak = -1;
+  engine::gfx::renderer::memory_held pixels;
+  std::string pixels_at;
   for (auto _ : state) {
     reset_peak_rss();
     {
@@ -313,6 +323,8 @@ void BM_whole_play(benchmark::State& state) {
       fault = play->play();
       peak = peak_rss_mb();
       frames = std::move(play->frames);
+      pixels = play->pixels_peak;
+      pixels_at = play->pixels_peak_at;
     }
     if (!fault.empty()) state.SkipWithError(fault.c_str());
   }
@@ -329,7 +341,13 @@ void BM_whole_play(benchmark::State& state) {
       ++over;
       std::printf("  %6zu %7.1f  %-28s %s\n", i, frames[i].ms, frames[i].scene.c_str(), frames[i].step.c_str());
     }
+  constexpr double mb = 1024.0 * 1024.0;
+  std::printf("whole play %dx%d: pixels held at most %.1f MB (images %.1f in %d, their premultiplied copies %.1f, "
+              "targets %.1f in %d, their copies %.1f) at %s\n",
+              w, h, pixels.total() / mb, pixels.images / mb, pixels.image_count, pixels.image_copies / mb,
+              pixels.targets / mb, pixels.target_count, pixels.target_copies / mb, pixels_at.c_str());
   std::fflush(stdout);
+  state.counters["pixels_peak_mb"] = pixels.total() / mb;
   state.counters["median_ms"] = pct(50);
   state.counters["p99_ms"] = pct(99);
   state.counters["max_ms"] = ms.back();

@@ -132,7 +132,7 @@ void rasteriser::quad(pixmap& dst, const affine& m, double u0, double v0, double
   const bool merge_tex = axis && p.tex && n.a == 1 && n.d == 1 && p.tex->w == dst.w && (normal || copy) &&
                          p.colour.r == 1 && p.colour.g == 1 && p.colour.b == 1 && p.colour.a == 1;
   // Normal blending of an image along the axes: trim each row to what its visible texels can reach.
-  const premul_tex* trim_tex = axis && p.tex && normal && p.ptex.fixed && n.a != 0 ? &p.ptex.get() : nullptr;
+  const premul_tex* trim_tex = axis && p.tex && normal && p.ptex.fixed && n.a != 0 ? &p.ptex.rows() : nullptr;
   // v moves by n.d texels a row: below one, neighbouring rows share source rows, and the row sampler keeps
   // rows filtered across; those stay valid only while every row covers the same columns, so no trimming then.
   rows_magnified_ = n.b == 0 && std::fabs(n.d) < 1;

@@ -29,12 +29,26 @@ struct paint {
     uint64_t* cache_version = nullptr;  // null: cache is always current
     uint64_t version = 0;
     bool fixed = false;  // the pixels never change (an image): the copy, once made, holds for good
+    // The copy with its texels, for sampling.
     const premul_tex& get() const {
-      if (cache_version && *cache_version != version) {
+      if (cache_version && (*cache_version != version || (!cache->texels && cache->w > 0))) {
         try {
           *cache = make_premul(*px);
         } catch (const std::bad_alloc&) {
           *cache = {};  // no room for the copy: drawn by the exact sampler, as a texture too large for one
+        }
+        *cache_version = version;
+      }
+      return *cache;
+    }
+    // Only the row bounds (and sizes, opacity): what trimming a texel-for-texel draw needs. Whatever is
+    // current serves, texels or not; made without texels otherwise.
+    const premul_tex& rows() const {
+      if (cache_version && *cache_version != version) {
+        try {
+          *cache = make_row_bounds(*px);
+        } catch (const std::bad_alloc&) {
+          *cache = {};
         }
         *cache_version = version;
       }

@@ -24,6 +24,7 @@ struct image_entry {
   image img;
   std::vector<premul_tex> pm;     // one per frame, made on first use; images never change, so made once
   std::vector<uint64_t> pm_made;  // per frame: 1 once pm is made
+  uint64_t drawn_in = 0;          // the frame (begin_frame count) it was last drawn from
 };
 
 struct target_entry {
@@ -76,6 +77,7 @@ struct renderer::impl {
   std::map<std::string, shader_entry, std::less<>> shaders;
   std::string current_shader;
   int next_image = 0, next_target = 0;
+  uint64_t frame = 0;  // begin_frame calls so far
   rasteriser raster;
   uint64_t gui_clean_version = 0;  // version of the GUI layer right after its clear
   uint64_t window_opaque_version = 0;  // version of the window frame when all of it was last known opaque
@@ -108,6 +110,7 @@ struct renderer::impl {
       r.px = &e->img.frames[size_t(f)];
       r.pm = &e->pm[size_t(f)];
       r.pm_version = &e->pm_made[size_t(f)];
+      e->drawn_in = frame;
       r.version = 1;
       r.fixed = true;
       r.xorig = e->img.xorig;
@@ -265,6 +268,25 @@ bool renderer::image_set_speed(int id, float speed) {
 
 void renderer::image_delete(int id) { d_->images.erase(id); }
 bool renderer::image_exists(int id) const { return d_->images.count(id) != 0; }
+
+renderer::memory_held renderer::memory() const {
+  auto copy_bytes = [](const premul_tex& t) {
+    return t.px.size() * sizeof(uint16_t) +
+           (t.vis_lo.size() + t.vis_hi.size() + t.reach_lo.size() + t.reach_hi.size()) * sizeof(int32_t);
+  };
+  memory_held m;
+  for (const auto& [id, e] : d_->images) {
+    ++m.image_count;
+    for (const auto& f : e.img.frames) m.images += f.px.size();
+    for (const auto& c : e.pm) m.image_copies += copy_bytes(c);
+  }
+  for (const auto& [id, e] : d_->targets) {
+    ++m.target_count;
+    m.targets += e.px.px.size();
+    m.target_copies += copy_bytes(e.pm);
+  }
+  return m;
+}
 const image* renderer::image_get(int id) const {
   auto it = d_->images.find(id);
   return it == d_->images.end() ? nullptr : &it->second.img;
@@ -390,6 +412,17 @@ static int ensure_layer(renderer& r, int id, int w, int h) {
 
 void renderer::begin_frame(int window_w, int window_h) {
   d_->stack.clear();
+  // An image's premultiplied copies go once it has not been drawn for a while (the page of a rig no longer
+  // shown, the pictures of a past scene): they are twice the image's size, and made again on its next draw.
+  ++d_->frame;
+  if (d_->frame % COPY_IDLE_FRAMES == 0)
+    for (auto& [id, e] : d_->images)
+      if (e.drawn_in + COPY_IDLE_FRAMES <= d_->frame)
+        for (size_t f = 0; f < e.pm.size(); ++f)
+          if (e.pm_made[f] != 0) {
+            e.pm[f] = {};
+            e.pm_made[f] = 0;
+          }
   in_gui_ = false;
   if (!size_allowed(window_w, window_h)) {
     window_w = std::max(main_w_, 1);

@@ -15,7 +15,9 @@
 //   Bilinear filtering works on premultiplied texels (8-bit subtexel positions), so the colour of transparent
 //   texels never bleeds into the edges of an image; sampling clamps at the image's edges. A sample that lands
 //   exactly on one texel returns it as stored (an unscaled copy keeps every pixel, alpha included). Nearest
-//   sampling on request (set_filter(false)).
+//   sampling on request (set_filter(false)). The premultiplied copy (8 bytes a texel) is made at the first
+//   draw that samples; a texel-for-texel draw needs none, and an image's copy goes when it has not been drawn
+//   for COPY_IDLE_FRAMES frames.
 //
 // Speed
 //   The normal blend, and blending off from opaque sources, run on fast SIMD paths; every other factor pair,
@@ -146,6 +148,18 @@ class renderer {
   bool image_exists(int id) const;
   // Read access (nullptr for an unknown id). Images never change after creation, except for origin and speed.
   const image* image_get(int id) const;
+
+  // The pixel memory held now, in bytes: images' frames, targets, and the premultiplied copies made of each
+  // (see the note on filtering above), with how many images and targets hold it.
+  struct memory_held {
+    size_t images = 0, image_copies = 0, targets = 0, target_copies = 0;
+    int image_count = 0, target_count = 0;
+    size_t total() const { return images + image_copies + targets + target_copies; }
+  };
+  memory_held memory() const;
+  // An image not drawn from in this many frames (begin_frame calls) loses its premultiplied copies; checked
+  // every COPY_IDLE_FRAMES frames, so a copy goes between one and two such spans after its last draw.
+  static constexpr int COPY_IDLE_FRAMES = 300;
 
   // --- render targets -------------------------------------------------------------------------------------------
   // A new w × h target, cleared to transparent black. -1 for a bad size.

@@ -14,33 +14,13 @@
 
 namespace engine::gfx {
 
-premul_tex make_premul(const pixmap& src) {
+premul_tex make_row_bounds(const pixmap& src) {
   premul_tex t;
   if (src.empty() || src.w > FAST_MAX_SIDE || src.h > FAST_MAX_SIDE) return t;
   t.w = src.w;
   t.h = src.h;
   t.stride = src.w + 2;
-  t.px.resize(size_t(t.stride) * size_t(src.h + 2) * 4);
-  // Rendered targets are copied like this every time they change, so the row body is a plain loop the compiler
-  // vectorises; the one-texel border repeats the edge texels.
   unsigned alpha_and = 255;
-  for (int y = -1; y <= src.h; ++y) {
-    const uint8_t* s = src.row(std::clamp(y, 0, src.h - 1));
-    uint16_t* d = const_cast<uint16_t*>(t.texel(-1, y));
-    premultiply16(s, d);
-    uint16_t* body = d + 4;
-    for (int x = 0; x < src.w; ++x) {
-      const uint8_t* p = s + size_t(x) * 4;
-      const uint32_t a = p[3];
-      alpha_and &= a;
-      body[x * 4 + 0] = uint16_t((p[0] * a + 1) >> 1);
-      body[x * 4 + 1] = uint16_t((p[1] * a + 1) >> 1);
-      body[x * 4 + 2] = uint16_t((p[2] * a + 1) >> 1);
-      body[x * 4 + 3] = uint16_t((a * 255 + 1) >> 1);
-    }
-    premultiply16(s + size_t(src.w - 1) * 4, body + size_t(src.w) * 4);
-  }
-  t.opaque = alpha_and == 255;
   t.vis_lo.assign(size_t(src.h), src.w);
   t.vis_hi.assign(size_t(src.h), -1);
   for (int y = 0; y < src.h; ++y) {
@@ -50,13 +30,40 @@ premul_tex make_premul(const pixmap& src) {
     while (hi >= lo && r[hi * 4 + 3] == 0) --hi;
     t.vis_lo[size_t(y)] = lo;
     t.vis_hi[size_t(y)] = hi;
+    for (int x = 0; x < src.w && alpha_and == 255; ++x) alpha_and &= r[x * 4 + 3];
   }
+  t.opaque = alpha_and == 255;
   t.reach_lo.assign(size_t(src.h), src.w);
   t.reach_hi.assign(size_t(src.h), -1);
   for (int y = 0; y < src.h; ++y) {
     const int a = std::max(0, y - premul_tex::REACH), b = std::min(src.h - 1, y + premul_tex::REACH + 2);
     t.reach_lo[size_t(y)] = *std::min_element(t.vis_lo.begin() + a, t.vis_lo.begin() + b + 1);
     t.reach_hi[size_t(y)] = *std::max_element(t.vis_hi.begin() + a, t.vis_hi.begin() + b + 1);
+  }
+  return t;
+}
+
+premul_tex make_premul(const pixmap& src) {
+  premul_tex t = make_row_bounds(src);
+  if (t.w == 0) return t;
+  t.texels = true;
+  t.px.resize(size_t(t.stride) * size_t(src.h + 2) * 4);
+  // Rendered targets are copied like this every time they change, so the row body is a plain loop the compiler
+  // vectorises; the one-texel border repeats the edge texels.
+  for (int y = -1; y <= src.h; ++y) {
+    const uint8_t* s = src.row(std::clamp(y, 0, src.h - 1));
+    uint16_t* d = const_cast<uint16_t*>(t.texel(-1, y));
+    premultiply16(s, d);
+    uint16_t* body = d + 4;
+    for (int x = 0; x < src.w; ++x) {
+      const uint8_t* p = s + size_t(x) * 4;
+      const uint32_t a = p[3];
+      body[x * 4 + 0] = uint16_t((p[0] * a + 1) >> 1);
+      body[x * 4 + 1] = uint16_t((p[1] * a + 1) >> 1);
+      body[x * 4 + 2] = uint16_t((p[2] * a + 1) >> 1);
+      body[x * 4 + 3] = uint16_t((a * 255 + 1) >> 1);
+    }
+    premultiply16(s + size_t(src.w - 1) * 4, body + size_t(src.w) * 4);
   }
   return t;
 }

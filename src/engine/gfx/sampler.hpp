@@ -21,6 +21,9 @@ struct premul_tex {
   int w = 0, h = 0;
   int stride = 0;  // texels per padded row (w + 2)
   bool opaque = false;  // every texel has alpha 255
+  // px holds the premultiplied texels; false: only the row bounds below were made (make_row_bounds), for
+  // draws that copy texels as they are and need no filtering.
+  bool texels = false;
   std::vector<uint16_t> px;
   // Per row, the first and last texel with alpha > 0 (first > last: the row is empty). Normal-blend draws skip
   // pixels whose samples can only reach transparent texels, which leave the target as it was.
@@ -39,6 +42,9 @@ struct premul_tex {
 // side (long frame strips) get no premultiplied copy and are drawn by the exact path.
 inline constexpr int FAST_MAX_SIDE = 16384;
 premul_tex make_premul(const pixmap& src);
+// The same without the texels (px empty, texels false): sizes, opacity and the row bounds only, an eighth of a
+// byte a texel instead of eight.
+premul_tex make_row_bounds(const pixmap& src);
 
 // Multiplier of a draw's colour (tint × opacity) in 1/65536 steps per channel, for the fast samplers.
 struct span_tint {

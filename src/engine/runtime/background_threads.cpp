@@ -1,16 +1,41 @@
 // Background tasks as threads: the desktop's (and the tests') form of background.hpp.
+#include <mutex>
 #include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/runtime/background.hpp"
 
 namespace engine {
+
+namespace {
+
+// glibc gives each new thread that allocates its own malloc arena (up to eight per core), and an arena keeps
+// what it once held: a worker that decoded or encoded one 1080p picture holds its megabytes for good. Capped at
+// two arenas in all (the frame's and one more), the workers reuse one another's freed memory. Set before the
+// first worker starts, so no arena beyond these two is ever made.
+void limit_worker_arenas() {
+#if defined(__GLIBC__)
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_ARENA_MAX, 2); });
+#endif
+}
+
+std::thread start_worker(std::function<void()> work) {
+  limit_worker_arenas();
+  return std::thread(std::move(work));
+}
+
+}  // namespace
 
 struct background_task::impl {
   std::thread thread;
 };
 
 background_task::background_task(std::function<void()> work)
-    : impl_(std::make_unique<impl>(impl{std::thread(std::move(work))})) {}
+    : impl_(std::make_unique<impl>(impl{start_worker(std::move(work))})) {}
 
 background_task::background_task() noexcept = default;
 background_task::background_task(background_task&&) noexcept = default;

@@ -2,6 +2,7 @@
 // robustness against sizes, coordinates and ids that a bug elsewhere could pass in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -164,6 +165,65 @@ TEST(resources, a_target_drawn_scaled_twice_shows_its_new_pixels_the_second_time
   r.push_target(dst);
   r.draw_image_part(tex_ref::of_target(src), 0, 3, 8, 1, 0, 0, {4, 1.5f, 0, WHITE, 1});
   EXPECT_EQ(r.target_get_pixel(dst, 16, 0), (rgba8{0, 0, 255, 255}));
+}
+
+// A soft-edged picture: opaque red in the middle, fading to transparent at the sides, so both the row trimming
+// and filtering have something to do.
+std::vector<uint8_t> soft_picture(int w, int h) {
+  std::vector<uint8_t> v(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &v[(size_t(y) * w + x) * 4];
+      const int edge = std::min(x, w - 1 - x);
+      p[0] = 200;
+      p[1] = uint8_t(10 * y);
+      p[2] = 40;
+      p[3] = uint8_t(std::min(255, edge * 80));
+    }
+  return v;
+}
+
+// Draws the picture onto a grey target: at (3, 2) texel for texel, then halved and shifted by a fraction.
+pixmap draw_both_ways(renderer& r, int img, bool aligned, bool scaled) {
+  const int t = r.target_create(40, 30);
+  r.push_target(t);
+  r.clear({128, 128, 128}, 1);
+  if (aligned) r.draw_image(tex_ref::of_image(img), 3, 2);
+  if (scaled) r.draw_image(tex_ref::of_image(img), 10.25f, 12.5f, {0.5f, 0.75f, 0, WHITE, 0.8f});
+  r.pop_target();
+  pixmap out = *r.target_pixels(t);
+  r.target_free(t);
+  return out;
+}
+
+TEST(resources, premultiplied_copies_are_made_for_filtered_draws_only_and_let_go_when_idle) {
+  const auto px = soft_picture(24, 16);
+  renderer fresh;
+  const pixmap scaled_alone = draw_both_ways(fresh, fresh.image_create_from_pixels(24, 16, px.data()), false, true);
+
+  renderer r;
+  const int img = r.image_create_from_pixels(24, 16, px.data());
+  const pixmap aligned = draw_both_ways(r, img, true, false);
+  // A texel-for-texel draw samples nothing: only its row bounds (a few bytes a row) are made.
+  EXPECT_LE(r.memory().image_copies, 16u * 4 * sizeof(int32_t));
+  EXPECT_EQ(r.memory().images, 24u * 16 * 4);
+  // The row bounds made for the aligned draw serve; the scaled one makes the texels, and they are the same
+  // as in a renderer that never drew the picture aligned.
+  EXPECT_EQ(draw_both_ways(r, img, false, true).px, scaled_alone.px);
+  EXPECT_GE(r.memory().image_copies, 24u * 16 * 8);
+  EXPECT_EQ(draw_both_ways(r, img, true, false).px, aligned.px);
+
+  // Idle: the copy goes within two spans of frames, and the next draw makes it again with the same result.
+  for (int f = 0; f < 2 * renderer::COPY_IDLE_FRAMES; ++f) r.begin_frame(40, 30);
+  EXPECT_EQ(r.memory().image_copies, 0u) << "row bounds included";
+  EXPECT_EQ(draw_both_ways(r, img, false, true).px, scaled_alone.px);
+  EXPECT_GT(r.memory().image_copies, 0u);
+  // Drawn every frame, it keeps its copy.
+  for (int f = 0; f < 2 * renderer::COPY_IDLE_FRAMES; ++f) {
+    r.begin_frame(40, 30);
+    draw_both_ways(r, img, false, true);
+  }
+  EXPECT_GT(r.memory().image_copies, 0u);
 }
 
 TEST(resources, losing_targets_kills_their_ids_and_begin_frame_rebuilds_the_main_target) {
