@@ -21,6 +21,9 @@ inline constexpr std::string_view DEVELOPER_PAGE_URL_ANDROID = "market://dev?id=
 inline constexpr std::string_view DEVELOPER_PAGE_URL_IOS = "itms-apps://apps.apple.com/developer/id0000000000";
 inline constexpr std::string_view FEEDBACK_URL = "mailto:feedback@crayonzoo.example";  // the rating dialog's feedback
 
+// The name our http(s) transfers give themselves (voice packs, remote configuration).
+inline constexpr std::string_view HTTP_USER_AGENT = "crayonzoo";
+
 // What a "market:" address becomes when nothing on the system handles that scheme.
 inline constexpr std::string_view MARKET_WEB_BASE = "https://play.google.com/store/apps/";
 

@@ -17,6 +17,7 @@ engine::services::settings services_of(const running_game_settings& s, engine::w
   // (a test may give others).
   if (out.package_name.empty()) out.package_name = build_settings::ANDROID_PACKAGE_NAME;
   if (out.market_web_base.empty()) out.market_web_base = build_settings::MARKET_WEB_BASE;
+  if (out.user_agent.empty()) out.user_agent = build_settings::HTTP_USER_AGENT;
   return out;
 }
 

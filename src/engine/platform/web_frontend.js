@@ -84,11 +84,11 @@ mergeInto(LibraryManager.library, {
     });
     // The browser's Back is the game's Back: one entry of our own stays on top of the history.
     if (window.history && history.pushState) {
-      history.pushState({crayonzoo: true}, '');
+      history.pushState({game: true}, '');
       window.addEventListener('popstate', function() {
         if (Module.czLeaving) return;
         q.push([7, 0, 0, 0]);
-        history.pushState({crayonzoo: true}, '');
+        history.pushState({game: true}, '');
       });
     }
   },

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/runtime/log.hpp"
+#include "engine/services/http_fetch.hpp"
 #include "engine/storage/storage.hpp"
 
 namespace engine::services {
@@ -61,6 +62,7 @@ host::host(storage& st, service_queue& queue, settings s)
       config_(queue, settings_.remote_config_source, settings_.offline,
               frames_of(settings_.remote_config_timeout_seconds, settings_.fps)),
       events_(st, settings_.analytics_max_bytes, clock_of(settings_)) {
+  set_http_user_agent(settings_.user_agent);
   update_answer_ = settings_.update_answer;
   if (update_answer_ != "Last_ver" && update_answer_ != "Flexible_close" && update_answer_ != "Immediate_close") {
     log_warn(str("services: update answer \"", update_answer_, "\" is not Last_ver, Flexible_close or "

@@ -16,6 +16,11 @@ namespace engine::services {
 fetch_result http_fetch(const std::string& url, const chunk_sink& sink, uint64_t max_bytes,
                         const std::atomic<bool>* cancel, long timeout_seconds, const rate_floor& floor);
 
+// The name every later transfer gives itself (User-Agent), set once by the services host before its first
+// transfer; "" (the default) sends none. The browser sends its own and ignores this.
+void set_http_user_agent(std::string agent);
+std::string http_user_agent();
+
 // Where a location given without a scheme is fetched from. On the desktop it is a folder, unchanged; in the
 // browser there are no folders to fetch from, so "packs" is the page's own "packs/" on the page's server.
 std::string page_address(std::string location);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 #include "engine/runtime/log.hpp"
@@ -50,6 +51,21 @@ std::string strip_file_scheme(std::string location) {
 }
 
 }  // namespace
+
+namespace {
+std::mutex agent_mutex;
+std::string agent_name;  // guarded by agent_mutex: set on the frame loop, read by transfers on workers
+}  // namespace
+
+void set_http_user_agent(std::string agent) {
+  std::lock_guard lock(agent_mutex);
+  agent_name = std::move(agent);
+}
+
+std::string http_user_agent() {
+  std::lock_guard lock(agent_mutex);
+  return agent_name;
+}
 
 bool is_http_address(std::string_view location) {
   return location.rfind("http://", 0) == 0 || location.rfind("https://", 0) == 0;

@@ -33,6 +33,8 @@ struct settings {
   // What a "market:" address becomes when nothing on the system opens that scheme: this base followed by the
   // address's path and query. "" = no web form, the address fails as it is.
   std::string market_web_base;
+  // The name the host's http(s) transfers give themselves (User-Agent); "" = none. The game's, handed in.
+  std::string user_agent;
   // Frame rate of the loop that calls host::step(), for the frame counts below.
   double fps = 60;
 
