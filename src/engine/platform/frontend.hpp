@@ -4,6 +4,7 @@
 // feeds the SDL audio device or the headless null device).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,30 @@
 #include "engine/runtime/world.hpp"
 
 namespace engine::platform {
+
+// Which of the game's five touch slots each finger (or pointer) of the device holds, by the device's own id.
+// Both window front ends map touches through it.
+class touch_slots {
+ public:
+  // The slot `id` holds; a new id takes the first free slot when `allocate`; -1 when it has none (a sixth
+  // finger is ignored).
+  int slot_of(int64_t id, bool allocate) {
+    for (size_t i = 0; i < ids_.size(); ++i)
+      if (ids_[i] == id) return static_cast<int>(i);
+    if (!allocate) return -1;
+    for (size_t i = 0; i < ids_.size(); ++i)
+      if (ids_[i] == FREE) {
+        ids_[i] = id;
+        return static_cast<int>(i);
+      }
+    return -1;
+  }
+  void release(int slot) { ids_.at(static_cast<size_t>(slot)) = FREE; }
+
+ private:
+  static constexpr int64_t FREE = -1;
+  std::array<int64_t, 5> ids_{FREE, FREE, FREE, FREE, FREE};
+};
 
 class frontend {
  public:

@@ -102,18 +102,6 @@ void sdl_frontend::set_power_saving(bool on) {
   }
 }
 
-int sdl_frontend::finger_slot(int64_t finger_id, bool allocate) {
-  for (size_t i = 0; i < fingers_.size(); ++i)
-    if (fingers_[i] == finger_id) return static_cast<int>(i);
-  if (!allocate) return -1;
-  for (size_t i = 0; i < fingers_.size(); ++i)
-    if (fingers_[i] == -1) {
-      fingers_[i] = finger_id;
-      return static_cast<int>(i);
-    }
-  return -1;  // a sixth finger is ignored
-}
-
 namespace {
 
 std::string key_name(SDL_Keycode key) {
@@ -177,7 +165,7 @@ bool sdl_frontend::pump(world& w) {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        const int slot = finger_slot(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
+        const int slot = fingers_.slot_of(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
         if (slot < 0) break;
         touch_point& t = in.touches[static_cast<size_t>(slot)];
         place(t, ev.tfinger.x * pixel_w_, ev.tfinger.y * pixel_h_);
@@ -187,7 +175,7 @@ bool sdl_frontend::pump(world& w) {
         } else if (ev.type == SDL_FINGERUP) {
           if (t.down) t.released = true;
           t.down = false;
-          fingers_[static_cast<size_t>(slot)] = -1;
+          fingers_.release(slot);
         }
         break;
       }

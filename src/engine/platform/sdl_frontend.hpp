@@ -3,7 +3,6 @@
 // ("Backspace" is the Back key), F11 and Alt+Enter for full screen, the screen saver off while running.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,7 +46,6 @@ class sdl_frontend final : public frontend {
  private:
   void toggle_fullscreen();
   void refresh_size();
-  int finger_slot(int64_t finger_id, bool allocate);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -60,7 +58,7 @@ class sdl_frontend final : public frontend {
   bool resumed_ = false;  // restored or back in the foreground since the last take_resumed()
   uint64_t next_frame_due_ = 0;
   // Which SDL finger holds each touch point; -1 = free.
-  std::array<int64_t, 5> fingers_{-1, -1, -1, -1, -1};
+  touch_slots fingers_;
 };
 
 }  // namespace engine::platform

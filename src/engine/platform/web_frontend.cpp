@@ -44,18 +44,6 @@ double web_frontend::now_seconds() const { return cz_web_now(); }
 
 bool web_frontend::fullscreen() const { return cz_web_is_fullscreen() != 0; }
 
-int web_frontend::pointer_slot(int pointer_id, bool allocate) {
-  for (size_t i = 0; i < pointers_.size(); ++i)
-    if (pointers_[i] == pointer_id) return static_cast<int>(i);
-  if (!allocate) return -1;
-  for (size_t i = 0; i < pointers_.size(); ++i)
-    if (pointers_[i] == -1) {
-      pointers_[i] = pointer_id;
-      return static_cast<int>(i);
-    }
-  return -1;  // a sixth finger is ignored
-}
-
 bool web_frontend::pump(world& w) {
   input_state& in = w.input();
   in.begin_frame();
@@ -78,7 +66,7 @@ bool web_frontend::pump(world& w) {
       case pointer_up: {
         const int id = static_cast<int>(nums[0]);
         // While input is closed a finger that goes down is not followed at all.
-        const int slot = pointer_slot(id, kind == pointer_down && input_open_);
+        const int slot = pointers_.slot_of(id, kind == pointer_down && input_open_);
         if (slot < 0) break;
         touch_point& t = in.touches[static_cast<size_t>(slot)];
         place(t, nums[1], nums[2]);
@@ -88,7 +76,7 @@ bool web_frontend::pump(world& w) {
         } else if (kind == pointer_up) {
           if (t.down) t.released = true;
           t.down = false;
-          pointers_[static_cast<size_t>(slot)] = -1;
+          pointers_.release(slot);
         }
         break;
       }

@@ -8,7 +8,6 @@
 // (web_audio_device.hpp).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -39,13 +38,12 @@ class web_frontend final : public frontend {
   static constexpr int MAX_PIXELS = 2560 * 1600;
 
  private:
-  int pointer_slot(int pointer_id, bool allocate);
 
   int pixel_w_ = 0, pixel_h_ = 0;
   bool resumed_ = false;
   bool input_open_ = true;
   // Which pointer holds each touch point; -1 = free.
-  std::array<int, 5> pointers_{-1, -1, -1, -1, -1};
+  touch_slots pointers_;
 };
 
 }  // namespace engine::platform
