@@ -128,6 +128,7 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
   robot.shot("menu_first.png");
   const size_t menu_images = game::live_sprite_count(h.w);
   const size_t menu_renderer_images = h.live_images(), menu_targets = h.live_targets();
+  const size_t menu_rig_pages = h.rigs.pages_loaded();
 
   std::map<std::string, std::vector<part_record>> painted;
   bool arrived_by_next_picture = false;
@@ -445,16 +446,11 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
   // Images: back at the menu's count. What stays loaded beyond a scene is the cache's built-in images and what
   // the run-long entities hold; the menu's own are rebuilt at every entry.
   EXPECT_EQ(game::live_sprite_count(h.w), menu_images) << "cached images now against the menu at the start";
-  // The rig player keeps one renderer image per atlas page file for the whole run (pages are read-only
-  // assets; every menu visit loads the same rigs again). The menu had loaded every animal's page already; what
-  // the run added since is the finale's page, loaded the first time the burst played.
-  size_t finale_pages = 0;
-  {
-    std::ifstream atlas(fs::path(CZ_ASSETS_DIR) / "UI/win_end/zastavka.atlas");
-    for (std::string line; std::getline(atlas, line);) finale_pages += line.size() > 4 && line.ends_with(".png");
-  }
-  EXPECT_EQ(finale_pages, 1u);
-  EXPECT_EQ(h.live_images(), menu_renderer_images + finale_pages) << "all images of the renderer";
+  // The rig player keeps one renderer image per atlas page file while a rig drawing from it lives, and lets it
+  // go at a release after that; which pages are held follows which rigs were loaded last. Every other image of
+  // the renderer is back at the menu's count.
+  EXPECT_EQ(h.live_images() - h.rigs.pages_loaded(), menu_renderer_images - menu_rig_pages)
+      << "all images of the renderer but the rig pages";
   EXPECT_EQ(h.live_targets(), menu_targets) << "render targets";
   std::printf("robot child: %ld frames in all, %.1f s\n", h.frames_run,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - run_started).count());

@@ -121,21 +121,21 @@ TEST(Soak, RandomTouchesAcrossTheScenesCrashNothingAndLeakNothing) {
   EXPECT_TRUE(rooms.count("rm_quennet")) << "the taps reached a stage: " << seen;
 
   // Back in the menu, the run must hold what the menu held at the start: the same entities, the same cached
-  // images and render targets, and the renderer's images but for the rig pages the stages loaded (kept for the
-  // whole run on purpose).
+  // images and render targets, and the renderer's images but for the rig pages (they stay while a rig of theirs
+  // lives, and till the next release after it, so their count follows which rigs were loaded last).
   if (ended) return;  // a game that has ended runs no more scenes
   game::room_goto_ext(h.w, "rm_menu", 0, true);
   h.frames(2);
   ASSERT_TRUE(settle_in_menu(h)) << "back to the menu";
   const holdings end = count(h);
-  std::printf("soak: the menu held %zu entities, %zu cached images, %zu images, %zu targets; at the end %zu, %zu, "
-              "%zu, %zu (%zu rig pages more)\n",
-              menu.entities, menu.cached, menu.images, menu.targets, end.entities, end.cached, end.images,
-              end.targets, end.rig_pages - menu.rig_pages);
+  std::printf("soak: the menu held %zu entities, %zu cached images, %zu images, %zu targets, %zu rig pages; at the "
+              "end %zu, %zu, %zu, %zu, %zu\n",
+              menu.entities, menu.cached, menu.images, menu.targets, menu.rig_pages, end.entities, end.cached,
+              end.images, end.targets, end.rig_pages);
   EXPECT_EQ(end.entities, menu.entities) << "entities";
   EXPECT_EQ(end.cached, menu.cached) << "cached images";
   EXPECT_EQ(end.targets, menu.targets) << "render targets";
-  EXPECT_EQ(end.images - (end.rig_pages - menu.rig_pages), menu.images) << "images of the renderer";
+  EXPECT_EQ(end.images - end.rig_pages, menu.images - menu.rig_pages) << "images of the renderer";
   // A sanitizer report never reaches the log: it ends the process, and so this test (sanitizer_stop_test).
 }
 

@@ -23,16 +23,45 @@ gfx::blend_mode to_gfx_blend(rig_blend blend) {
 }
 
 int rig_gfx_host::load_image(const std::string& path) {
-  if (auto it = pages_.find(path); it != pages_.end() && r_.image_exists(it->second)) return it->second;
-  const int id = r_.image_load_png(path);
+  if (auto it = pages_.find(path); it != pages_.end() && r_.image_exists(it->second.image)) return it->second.image;
+  const int id = read_ ? read_(path) : r_.image_load_png(path);
   // A failure is not remembered: the next load tries the file again.
-  if (id >= 0) pages_[path] = id;
+  if (id >= 0) pages_[path] = {id, {}};
   return id;
+}
+
+void rig_gfx_host::pages_used_by(const std::shared_ptr<const rig_data>& data, std::span<const int> images) {
+  if (!data) return;
+  for (auto& [path, p] : pages_) {
+    if (std::find(images.begin(), images.end(), p.image) == images.end()) continue;
+    // Rig data come and go with every menu visit: the gone ones are dropped here, so the list stays short.
+    std::erase_if(p.users, [](const std::weak_ptr<const rig_data>& u) { return u.expired(); });
+    p.users.push_back(data);
+  }
+}
+
+size_t rig_gfx_host::release_unused_pages() {
+  size_t n = 0;
+  for (auto it = pages_.begin(); it != pages_.end();) {
+    page& p = it->second;
+    const bool used = std::any_of(p.users.begin(), p.users.end(),
+                                  [](const std::weak_ptr<const rig_data>& u) { return !u.expired(); });
+    if (used && r_.image_exists(p.image)) {
+      ++it;
+      continue;
+    }
+    if (r_.image_exists(p.image)) {
+      r_.image_delete(p.image);
+      ++n;
+    }
+    it = pages_.erase(it);
+  }
+  return n;
 }
 
 size_t rig_gfx_host::pages_loaded() const {
   size_t n = 0;
-  for (const auto& [path, id] : pages_) n += r_.image_exists(id);
+  for (const auto& [path, p] : pages_) n += r_.image_exists(p.image);
   return n;
 }
 

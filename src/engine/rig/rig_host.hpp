@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -34,6 +35,15 @@ class rig_host {
     (void)dark;
     draw_triangles(image, vertices, indices, blend);
   }
+  // The loader's word after it made `data`: these images (from load_image) are its pages. A host that keeps
+  // pages between loads uses it to know when a page has no rig data left to draw it.
+  virtual void pages_used_by(const std::shared_ptr<const rig_data>& data, std::span<const int> images) {
+    (void)data;
+    (void)images;
+  }
+  // Lets go of the pages no live rig data draws from; a later load of the same file reads it again. How many
+  // went (0 for a host that keeps none).
+  virtual size_t release_unused_pages() { return 0; }
 };
 
 // No pixels at all: every image fails to load and drawing does nothing.

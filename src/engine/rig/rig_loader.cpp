@@ -723,7 +723,14 @@ std::shared_ptr<const rig_data> load_rig_data(const std::string& json_path, cons
   } else {
     log_warn(str("rig ", json_path, ": atlas ", atlas_path, " cannot be read; attachments draw nothing"));
   }
-  return parse_rig_data(text, atlas, json_path);
+  auto data = parse_rig_data(text, atlas, json_path);
+  if (data) {
+    std::vector<int> images;
+    for (const rig_atlas_page& page : atlas.pages)
+      if (page.image >= 0) images.push_back(page.image);
+    host.pages_used_by(data, images);
+  }
+  return data;
 }
 
 // ----- look-ups ------------------------------------------------------------------------------------------------

@@ -14,8 +14,9 @@
 
 namespace engine {
 
-// Reads json_path and the atlas beside it (same name, ".atlas"), loading the atlas pages through host.
-// Null on failure (already logged).
+// Reads json_path and the atlas beside it (same name, ".atlas"), loading the atlas pages through host, and
+// tells the host which of them the new data draws from (rig_host::pages_used_by). Null on failure (already
+// logged).
 std::shared_ptr<const rig_data> load_rig_data(const std::string& json_path, rig_host& host);
 std::shared_ptr<const rig_data> load_rig_data(const std::string& json_path, const std::string& atlas_path,
                                               rig_host& host);

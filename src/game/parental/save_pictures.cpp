@@ -21,6 +21,7 @@
 #include "game/canvas/saved_parts.hpp"
 #include "game/globals.hpp"
 #include "game/menu/obj_quennet_preview_animal.hpp"
+#include "game/shell/image_cache.hpp"
 
 namespace game {
 namespace {
@@ -216,7 +217,10 @@ gfx::pixmap render_finished_picture(engine::world& w, const std::string& animal)
     }
   }
   p->release_dressing();
+  // The rig's copy goes now rather than with the entity at the frame's end, and the page it drew from with it.
+  p->image.clear();
   p->instance_destroy();
+  release_unused_rig_pages(w);
   return out;
 }
 

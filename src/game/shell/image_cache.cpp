@@ -6,6 +6,7 @@
 
 #include "engine/gfx/renderer.hpp"
 #include "engine/rig/rig.hpp"
+#include "engine/rig/rig_gfx_host.hpp"
 #include "engine/runtime/log.hpp"
 #include "engine/storage/storage.hpp"
 #include "game/shell/messages.hpp"
@@ -16,6 +17,9 @@ namespace game {
 namespace {
 
 engine::gfx::renderer* gfx_of(const engine::world& w) { return w.ctx().gfx; }
+
+// The rig host when it is the renderer's (the one that keeps pages), else null.
+engine::rig_gfx_host* page_host(const engine::world& w) { return dynamic_cast<engine::rig_gfx_host*>(G(w).rig_host); }
 
 std::string resolve(const engine::world& w, const std::string& path) {
   if (!w.ctx().store) return path;
@@ -90,6 +94,9 @@ sprite_ref register_rig(engine::world& w, std::shared_ptr<engine::rig> r) {
 
 void init_builtin_sprites(engine::world& w) {
   game_globals& g = G(w);
+  // Rig pages are read like any picture of ours, so a page the prefetch decoded ahead is taken, not decoded again.
+  if (engine::rig_gfx_host* host = page_host(w))
+    host->set_page_reader([&w](const std::string& file) { return load_png_image(w, file); });
   if (g.spr_gear.none()) {
     g.spr_gear = load_image_file(w, GEAR_FILE);
     if (g.spr_gear.none() && gfx_of(w)) {
@@ -175,6 +182,9 @@ int kept_picture(engine::world& w, const std::string& path) {
   engine::gfx::renderer* gfx = gfx_of(w);
   const std::string file = resolve(w, path);
   if (!gfx || file.empty()) return -1;
+  // The atlas pages are the rig host's: the page the animal's rig draws from is this very picture, decoded once
+  // (or taken from the prefetch) for both, and let go at a release once no rig draws from it.
+  if (engine::rig_gfx_host* host = page_host(w)) return host->load_image(file);
   const std::string stamp = file_stamp(file);
   if (stamp.empty()) return -1;
   for (auto it = g.kept_pictures.begin(); it != g.kept_pictures.end(); ++it) {
@@ -207,6 +217,12 @@ void FreeRes(engine::world& w) {
   for (const auto& [key, made] : g.derived_images)
     if (!gfx_of(w) || !gfx_of(w)->image_exists(key.first)) gone.push_back(key.first);
   for (int image : gone) release_derived(w, image);
+  // The past scene's rigs are gone with the queue; their pages go with them.
+  release_unused_rig_pages(w);
+}
+
+void release_unused_rig_pages(engine::world& w) {
+  if (engine::rig_host* host = G(w).rig_host) host->release_unused_pages();
 }
 
 sprite_ref derived_sprite(engine::world& w, sprite_ref s, derived_kind kind,

@@ -30,15 +30,19 @@ sprite_ref cached_sprite(const engine::world& w, const std::string& name);
 // A one-frame image from a PNG file (an absolute path): the pixels the prefetch decoded for it when there are
 // any (prefetch.hpp), else the file decoded now. -1 (logged) when it does not load.
 int load_png_image(engine::world& w, const std::string& file, float xorig = 0, float yorig = 0);
-// A picture file decoded once and kept until the next release (FreeRes), for callers that cut pieces out of the
-// same large file again and again (the atlas pages). The file's size and time are looked at on each call, so a
-// file replaced meanwhile is read again. -1 when the file does not load (nothing is reported: the caller goes
-// through loadSprite for that).
+// A picture file decoded once and kept, for callers that cut pieces out of the same large file again and again
+// (the atlas pages). With the renderer's rig host it is that host's page of the file, the very picture the
+// animal's rig draws from, kept while a rig draws from it and else until the next release of unused pages
+// (FreeRes, release_unused_rig_pages); call again rather than keep the id. Without it, the picture is kept until the next release, and the file's size
+// and time are looked at on each call, so a file replaced meanwhile is read again. -1 when the file does not
+// load (the caller goes through loadSprite, which reports it).
 int kept_picture(engine::world& w, const std::string& path);
 // Releases the image if it is loaded (built-ins are never released).
 void scr_sprite_delete(engine::world& w, sprite_ref s);
-// Releases everything in the release queue and empties it.
+// Releases everything in the release queue and empties it, and the rig pages nothing alive draws from.
 void FreeRes(engine::world& w);
+// Lets go of the rig pages no live rig draws from any more (a rig loaded again later reads its page again).
+void release_unused_rig_pages(engine::world& w);
 // Puts an image the game made (a capture, a still picture) into the release queue.
 void queue_release(engine::world& w, sprite_ref s);
 

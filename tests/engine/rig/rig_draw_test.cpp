@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 
 #include "engine/gfx/png_io.hpp"
 #include "engine/gfx/renderer.hpp"
@@ -247,6 +249,87 @@ TEST(RigDraw, PagesAreLoadedOncePerHost) {
   ASSERT_TRUE(c.load(rig_test::data_path("simple.json"), host));
   EXPECT_NE(c.slot_pose(0).attachment->image, page);
   EXPECT_TRUE(renderer.image_exists(c.slot_pose(0).attachment->image));
+}
+
+namespace {
+
+// The rig drawn at the middle of a fresh 128 x 128 target of the renderer.
+gfx::pixmap drawn(gfx::renderer& renderer, rig_gfx_host& host, const rig& r) {
+  const int target = renderer.target_create(128, 128);
+  EXPECT_TRUE(renderer.push_target(target));
+  renderer.clear(gfx::WHITE, 0);
+  r.draw(host, {64, 64, 1, 1, 0});
+  renderer.pop_target();
+  gfx::pixmap px = *renderer.target_pixels(target);
+  renderer.target_free(target);
+  return px;
+}
+
+bool same_pixels(const gfx::pixmap& a, const gfx::pixmap& b) { return a.w == b.w && a.h == b.h && a.px == b.px; }
+
+}  // namespace
+
+TEST(RigDraw, APageGoesWithTheLastRigDataDrawingFromItAndComesBackTheSame) {
+  gfx::renderer renderer;
+  rig_gfx_host host(renderer);
+  // Two rig files on one page, and an instance copied from one of them (as each entity copies its rig).
+  auto simple = std::make_unique<rig>();
+  auto clip = std::make_unique<rig>();
+  ASSERT_TRUE(simple->load(rig_test::data_path("simple.json"), host));
+  ASSERT_TRUE(clip->load(rig_test::data_path("clip.json"), host));
+  const int page = simple->slot_pose(0).attachment->image;
+  ASSERT_EQ(clip->slot_pose(1).attachment->image, page);
+  const gfx::pixmap before = drawn(renderer, host, *simple);
+  ASSERT_EQ(before.at(64, 64).a, 255);  // the body is there to compare
+  auto copy = std::make_unique<rig>(*simple);
+
+  // A release while every rig lives keeps the page, and so does one while only some do.
+  EXPECT_EQ(host.release_unused_pages(), 0u);
+  simple.reset();
+  EXPECT_EQ(host.release_unused_pages(), 0u);
+  clip.reset();
+  EXPECT_EQ(host.release_unused_pages(), 0u);
+  EXPECT_TRUE(renderer.image_exists(page));
+  EXPECT_TRUE(same_pixels(drawn(renderer, host, *copy), before));
+
+  // The last one gone, the page goes at the next release (not before).
+  copy.reset();
+  EXPECT_TRUE(renderer.image_exists(page));
+  EXPECT_EQ(host.release_unused_pages(), 1u);
+  EXPECT_FALSE(renderer.image_exists(page));
+  EXPECT_EQ(host.pages_loaded(), 0u);
+  EXPECT_EQ(host.release_unused_pages(), 0u);
+
+  // Loaded again, the rig reads its page again under a new id and draws the very same pixels.
+  rig again;
+  ASSERT_TRUE(again.load(rig_test::data_path("simple.json"), host));
+  const int new_page = again.slot_pose(0).attachment->image;
+  EXPECT_NE(new_page, page);
+  EXPECT_TRUE(renderer.image_exists(new_page));
+  EXPECT_TRUE(same_pixels(drawn(renderer, host, again), before));
+  EXPECT_EQ(host.release_unused_pages(), 0u);
+  EXPECT_EQ(host.pages_loaded(), 1u);
+}
+
+TEST(RigDraw, PagesOfARigThatFailedToLoadGoAtTheNextRelease) {
+  const std::filesystem::path dir = tmp_dir() / "failed_rig";
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(rig_test::data_path("simple.png"), dir / "simple.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(rig_test::data_path("simple.atlas"), dir / "broken.atlas",
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    std::ofstream((dir / "broken.json").string()) << R"({ "skeleton": {}, "bones": [ )";
+  }
+  gfx::renderer renderer;
+  rig_gfx_host host(renderer);
+  rig r;
+  EXPECT_FALSE(r.load((dir / "broken.json").string(), host));
+  // The atlas beside it loaded its page before the skeleton failed; no rig data draws from it.
+  EXPECT_EQ(host.pages_loaded(), 1u);
+  EXPECT_EQ(host.release_unused_pages(), 1u);
+  EXPECT_EQ(host.pages_loaded(), 0u);
+  EXPECT_EQ(renderer.memory().image_count, 0);
 }
 
 namespace {

@@ -1,10 +1,12 @@
 // The image cache: loaded once per name, loaded again after a release, the placeholder reported once, handles
-// never reused, nothing of a scene surviving its release.
+// never reused, nothing of a scene surviving its release (its rigs' pages included).
 #include <gtest/gtest.h>
 
 #include "engine/gfx/png_io.hpp"
 #include "engine/gfx/renderer.hpp"
+#include "engine/rig/rig.hpp"
 #include "game/shell/image_cache.hpp"
+#include "game/shell/prefetch.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/tools/tool_panel.hpp"
 #include "support/game_harness.hpp"
@@ -190,3 +192,93 @@ TEST_F(cache_fixture, TheGreyCopyIsMadeOnceAndGoesWithItsImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first atlas page a rig draws from (-1 when none).
+int page_of(const engine::rig& r) {
+  for (int i = 0; i < r.slot_count(); ++i)
+    if (const auto& a = r.slot_pose(i).attachment; a && a->image >= 0) return a->image;
+  return -1;
+}
+
+// An entity of the scene, showing whatever it is given.
+class shown_picture : public engine::entity {};
+
+}  // namespace
+
+// Rig pages: the ones a past scene's rigs drew from go with the scene change, a rig still alive keeps its own,
+// and a rig loaded again draws from its page read anew.
+TEST(RigPages, ThePastScenesRigPagesGoWithTheSceneChangeAndComeBackWithTheRig) {
+  harness_options o;
+  o.name = "rig-pages";
+  game_harness h(o);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 600));
+  const std::string lion = "coloring_animal/animals/lion/lion.json";
+  const std::string fox = "coloring_animal/animals/fox/fox.json";
+  auto lion_rig = game::rig_of(h.w, game::loadSprite(h.w, lion, "spr_test_lion"));
+  auto fox_sprite = game::loadSprite(h.w, fox, "spr_test_fox");
+  ASSERT_TRUE(lion_rig && game::rig_of(h.w, fox_sprite));
+  const int lion_page = page_of(*lion_rig), fox_page = page_of(*game::rig_of(h.w, fox_sprite));
+  ASSERT_GE(lion_page, 0);
+  ASSERT_GE(fox_page, 0);
+  ASSERT_NE(lion_page, fox_page);
+  // The fox is shown by an entity, which poses its own copy of the rig; the lion is held on to from outside.
+  auto shown = h.w.instance_create<shown_picture>(0, 0);
+  game::set_sprite(*shown, fox_sprite);
+  ASSERT_TRUE(shown->image.rig);
+
+  game::room_goto_ext(h.w, "rm_parental", 0, true);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_parental"; }, 10));
+  EXPECT_FALSE(h.gfx.image_exists(fox_page));
+  EXPECT_TRUE(h.gfx.image_exists(lion_page)) << "a rig still alive keeps its page";
+  EXPECT_EQ(h.rigs.release_unused_pages(), 0u) << "the scene change left no unused page behind";
+
+  lion_rig.reset();
+  game::release_unused_rig_pages(h.w);
+  EXPECT_FALSE(h.gfx.image_exists(lion_page));
+
+  // Loaded again, the fox reads its page again and draws from it.
+  auto again = game::rig_of(h.w, game::loadSprite(h.w, fox, "spr_test_fox"));
+  ASSERT_TRUE(again);
+  const int new_page = page_of(*again);
+  EXPECT_NE(new_page, fox_page);
+  EXPECT_TRUE(h.gfx.image_exists(new_page));
+}
+
+// The colouring stage's atlas page is decoded once, ahead: the stage's rig takes the prefetched page, and the
+// parts are cut from that same picture, which goes with the stage.
+TEST(RigPages, TheStagesRigAndItsPartsShareTheOnePrefetchedPage) {
+  harness_options o;
+  o.name = "rig-pages-stage";
+  game_harness h(o);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 600));
+  h.g().coloring_animal = "lion";
+  h.g().source_from_coloring_frame = "repaint";
+  game::room_goto_ext(h.w, "rm_quennet", 0, true);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 30));
+  h.frames(2);
+  const std::string page_file = "coloring_animal/animals/lion/lion.png";
+  auto rig = game::rig_of(h.w, game::cached_sprite(h.w, "spr_vemba_animal"));
+  ASSERT_TRUE(rig);
+  const int page = page_of(*rig);
+  ASSERT_GE(page, 0);
+  EXPECT_EQ(game::kept_picture(h.w, page_file), page) << "the parts are cut from the rig's own page";
+  const auto file = h.store.resolve_read(page_file);
+  ASSERT_TRUE(file);
+  EXPECT_FALSE(game::take_prefetched(h.w, file->string())) << "the page decoded ahead was taken, not left over";
+  // Ids are never reused: every image alive has an id below the next one made.
+  const uint8_t one[4] = {0, 0, 0, 0};
+  const int next = h.gfx.image_create_from_pixels(1, 1, one);
+  h.gfx.image_delete(next);
+  const engine::gfx::image* pic = h.gfx.image_get(page);
+  int pages = 0;
+  for (int id = 0; id < next; ++id)
+    if (const auto* img = h.gfx.image_get(id); img && img->w() == pic->w() && img->h() == pic->h()) ++pages;
+  EXPECT_EQ(pages, 1) << "one picture of the page in the renderer";
+
+  rig.reset();
+  game::room_goto_ext(h.w, "rm_menu", 0, true);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 30));
+  EXPECT_FALSE(h.gfx.image_exists(page));
+}
