@@ -252,6 +252,29 @@ void cairo_target_copy(benchmark::State& st) {
   cairo_destroy(c);
 }
 
+// A cross-fade frame: a target that changed since its last draw (as the main target does every frame) laid
+// over another at half opacity, texel for texel.
+void ours_target_fade(benchmark::State& st) {
+  scene& s = S();
+  for (auto _ : st) {
+    s.r.push_target(s.target);
+    s.r.fill_rect(0, 0, 1, 1, WHITE);
+    s.r.pop_target();
+    s.r.push_target(s.copy_target);
+    s.r.draw_image(tex_ref::of_target(s.target), 0, 0, {1, 1, 0, WHITE, 0.5f});
+    s.r.pop_target();
+  }
+}
+void cairo_target_fade(benchmark::State& st) {
+  scene& s = S();
+  cairo_t* c = cairo_create(s.c_copy);
+  for (auto _ : st) {
+    cairo_set_source_surface(c, s.c_target, 0, 0);
+    cairo_paint_with_alpha(c, 0.5);
+  }
+  cairo_destroy(c);
+}
+
 void memcpy_floor(benchmark::State& st) {
   scene& s = S();
   const pixmap* t = s.r.target_pixels(s.target);
@@ -325,6 +348,8 @@ BENCHMARK(ours_fill50)->Unit(benchmark::kMillisecond);
 BENCHMARK(cairo_fill50)->Unit(benchmark::kMillisecond);
 BENCHMARK(ours_target_copy)->Unit(benchmark::kMillisecond);
 BENCHMARK(cairo_target_copy)->Unit(benchmark::kMillisecond);
+BENCHMARK(ours_target_fade)->Unit(benchmark::kMillisecond);
+BENCHMARK(cairo_target_fade)->Unit(benchmark::kMillisecond);
 BENCHMARK(memcpy_floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(ours_rig_quads)->Unit(benchmark::kMillisecond);
 BENCHMARK(cairo_rig_quads)->Unit(benchmark::kMillisecond);
@@ -420,6 +445,10 @@ int main(int argc, char** argv) {
     }
   }
   if (rep.ms.count("ours_frame")) frame_ms = rep.ms["ours_frame"];
+  // Not among the ratios above: a faded copy is a frame of the cross-fade, timed for itself.
+  if (rep.ms.count("ours_target_fade") && rep.ms.count("cairo_target_fade"))
+    std::printf("%-16s %10.3f %10.3f ms for one 1920x1080 target laid over another at half opacity\n", "fade",
+                rep.ms["ours_target_fade"], rep.ms["cairo_target_fade"]);
   if (rep.ms.count("memcpy_floor"))
     std::printf("%-16s %10.3f ms for one 1920x1080 RGBA8 copy (bandwidth floor)\n", "memcpy", rep.ms["memcpy_floor"]);
   if (rep.ms.count("ours_png_save_400"))

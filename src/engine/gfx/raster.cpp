@@ -461,7 +461,23 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
       return;
     }
   }
-  const premul_tex& t = p.ptex.get();
+  // Texel-aligned and unscaled but faded (a cross-fade of whole frames, a picture fading in): every sample is
+  // again one texel as it is, so this span's own texels, premultiplied here, stand in for a copy of the whole
+  // texture (twice its size, and made again on every change of a target). The same sampler runs on the same
+  // values with the same weights, so the pixels are the same; a copy already made serves as before.
+  double u = s.u, v = s.v;
+  const premul_tex* span_tex = nullptr;
+  if (normal && p.bilinear && s.dudx == 1 && s.dvdx == 0 && tint.m[3] != 65535 && !p.ptex.current()) {
+    const double fu = s.u - 0.5, fv = s.v - 0.5;
+    if (fu == floor_fast(fu) && fv == floor_fast(fv) && fu >= 0 && fv >= 0 && fu + n <= p.tex->w && fv < p.tex->h &&
+        p.tex->w <= FAST_MAX_SIDE && p.tex->h <= FAST_MAX_SIDE) {
+      make_premul_span(p.tex->row(int(fv)) + size_t(fu) * 4, n, span_tex_);
+      span_tex = &span_tex_;
+      u = 0.5;
+      v = 0.5;
+    }
+  }
+  const premul_tex& t = span_tex ? *span_tex : p.ptex.get();
   // A copy from premultiplied texels is exact only when they are opaque and the opacity is 1; a texture too
   // large for the fast samplers has no premultiplied copy at all.
   if (t.w == 0 || (copy && !(t.opaque && tint.m[3] == 65535))) {
@@ -473,7 +489,11 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
   uint16_t* b = buf16_.data();
   if (p.bilinear && normal) {
     // Sampled and blended in one pass.
-    if (s.dvdx == 0) {
+    if (span_tex) {
+      // The row cache keeps columns and weights, which are the same for every span of this length; the rows
+      // it keeps filtered are only made for magnified rows, never here.
+      sample_bilinear_row(t, u, v, s.dudx, n, tint, b, row_cache_, d, false, sub_first_, sub_count_);
+    } else if (s.dvdx == 0) {
       sample_bilinear_row(t, s.u, s.v, s.dudx, n, tint, b, row_cache_, d, rows_magnified_, sub_first_, sub_count_);
     } else {
       sample_bilinear(t, s.u, s.v, s.dudx, s.dvdx, n, tint, b, d);

@@ -41,6 +41,10 @@ struct paint {
       }
       return *cache;
     }
+    // The copy with its texels is made and up to date (no call to get() would make it now).
+    bool current() const {
+      return cache && (!cache_version || (*cache_version == version && (cache->texels || cache->w == 0)));
+    }
     // Only the row bounds (and sizes, opacity): what trimming a texel-for-texel draw needs. Whatever is
     // current serves, texels or not; made without texels otherwise.
     const premul_tex& rows() const {
@@ -95,6 +99,7 @@ class rasteriser {
   std::vector<uint16_t> buf16_;
   std::vector<float4> fbuf_;
   row_cache row_cache_;
+  premul_tex span_tex_;  // one span's texels premultiplied, for texel-aligned faded spans (see shade)
   bool rows_magnified_ = false;  // the quad being drawn steps v by less than a texel per row
   int sub_first_ = 0, sub_count_ = -1;  // part of the run the row sampler draws (-1: all)
   span_tint tint_;

@@ -43,29 +43,52 @@ premul_tex make_row_bounds(const pixmap& src) {
   return t;
 }
 
+namespace {
+
+// One padded row of a premultiplied copy: the w texels of s with the edge texels repeated either side.
+// Rendered targets are copied like this every time they change, so the row body is a plain loop the compiler
+// vectorises.
+void premul_row(const uint8_t* s, int w, uint16_t* d) {
+  premultiply16(s, d);
+  uint16_t* body = d + 4;
+  for (int x = 0; x < w; ++x) {
+    const uint8_t* p = s + size_t(x) * 4;
+    const uint32_t a = p[3];
+    body[x * 4 + 0] = uint16_t((p[0] * a + 1) >> 1);
+    body[x * 4 + 1] = uint16_t((p[1] * a + 1) >> 1);
+    body[x * 4 + 2] = uint16_t((p[2] * a + 1) >> 1);
+    body[x * 4 + 3] = uint16_t((a * 255 + 1) >> 1);
+  }
+  premultiply16(s + size_t(w - 1) * 4, body + size_t(w) * 4);
+}
+
+}  // namespace
+
 premul_tex make_premul(const pixmap& src) {
   premul_tex t = make_row_bounds(src);
   if (t.w == 0) return t;
   t.texels = true;
   t.px.resize(size_t(t.stride) * size_t(src.h + 2) * 4);
-  // Rendered targets are copied like this every time they change, so the row body is a plain loop the compiler
-  // vectorises; the one-texel border repeats the edge texels.
-  for (int y = -1; y <= src.h; ++y) {
-    const uint8_t* s = src.row(std::clamp(y, 0, src.h - 1));
-    uint16_t* d = const_cast<uint16_t*>(t.texel(-1, y));
-    premultiply16(s, d);
-    uint16_t* body = d + 4;
-    for (int x = 0; x < src.w; ++x) {
-      const uint8_t* p = s + size_t(x) * 4;
-      const uint32_t a = p[3];
-      body[x * 4 + 0] = uint16_t((p[0] * a + 1) >> 1);
-      body[x * 4 + 1] = uint16_t((p[1] * a + 1) >> 1);
-      body[x * 4 + 2] = uint16_t((p[2] * a + 1) >> 1);
-      body[x * 4 + 3] = uint16_t((a * 255 + 1) >> 1);
-    }
-    premultiply16(s + size_t(src.w - 1) * 4, body + size_t(src.w) * 4);
-  }
+  // The one-texel border repeats the edge rows too.
+  for (int y = -1; y <= src.h; ++y)
+    premul_row(src.row(std::clamp(y, 0, src.h - 1)), src.w, const_cast<uint16_t*>(t.texel(-1, y)));
   return t;
+}
+
+void make_premul_span(const uint8_t* src, int n, premul_tex& t) {
+  t.w = n;
+  t.h = 1;
+  t.stride = n + 2;
+  t.opaque = false;
+  t.texels = true;
+  t.vis_lo.clear();
+  t.vis_hi.clear();
+  t.reach_lo.clear();
+  t.reach_hi.clear();
+  if (t.px.size() < size_t(t.stride) * 3 * 4) t.px.resize(size_t(t.stride) * 3 * 4);
+  premul_row(src, n, const_cast<uint16_t*>(t.texel(-1, 0)));
+  // The border rows are not filled in: the span is sampled at texel centres of its one row, where the rows
+  // above and below weigh nothing (they hold whatever an earlier span left, or zeros).
 }
 
 span_tint make_tint(float r, float g, float b, float a) {

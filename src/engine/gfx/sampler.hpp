@@ -46,6 +46,11 @@ premul_tex make_premul(const pixmap& src);
 // byte a texel instead of eight.
 premul_tex make_row_bounds(const pixmap& src);
 
+// A one-row texture of n straight texels (a span of a row of some texture), premultiplied as make_premul does,
+// for sampling at its texel centres only: the border columns are made, the border rows hold no texels of it.
+// opaque false, no row bounds. `t` keeps its buffer from call to call.
+void make_premul_span(const uint8_t* src, int n, premul_tex& t);
+
 // Multiplier of a draw's colour (tint × opacity) in 1/65536 steps per channel, for the fast samplers.
 struct span_tint {
   uint16_t m[4] = {65535, 65535, 65535, 65535};

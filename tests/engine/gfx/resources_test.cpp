@@ -226,6 +226,61 @@ TEST(resources, premultiplied_copies_are_made_for_filtered_draws_only_and_let_go
   EXPECT_GT(r.memory().image_copies, 0u);
 }
 
+// A faded draw texel for texel (a cross-fade, a picture fading in) needs no copy of its texture: it gives the
+// very pixels a draw from a copy made beforehand gives, for images and targets, at several opacities and
+// tints, partly outside the target, over a soft edge.
+TEST(resources, faded_texel_for_texel_draws_make_no_copy_and_give_the_pixels_a_copy_gives) {
+  const auto px = soft_picture(24, 16);
+  struct fade {
+    float alpha;
+    rgba8 tint;
+    float x, y;
+  } fades[] = {{0.5f, WHITE, 3, 2},        {0.01f, WHITE, 3, 2},         {0.99f, WHITE, 20, 20},
+               {0.7f, {255, 90, 30, 255}, -5, -3}, {0.25f, {10, 200, 255, 255}, 30, 7}};
+  // Draws the source onto a grey target; with `copy_first`, a scaled draw first makes the source's copy (and
+  // is covered again by the grey), so the faded draw reads that copy.
+  auto faded = [](renderer& r, tex_ref src, const fade& f, bool copy_first) {
+    const int t = r.target_create(40, 30);
+    r.push_target(t);
+    if (copy_first) r.draw_image(src, 0, 0, {1.5f, 1.5f, 0, WHITE, 1});
+    r.clear({128, 128, 128}, 1);
+    r.draw_image(src, f.x, f.y, {1, 1, 0, f.tint, f.alpha});
+    r.pop_target();
+    pixmap out = *r.target_pixels(t);
+    r.target_free(t);
+    return out;
+  };
+  for (const fade& f : fades) {
+    SCOPED_TRACE(testing::Message() << "alpha " << f.alpha << " at " << f.x << ", " << f.y);
+    renderer with_copy, without;
+    const int a = with_copy.image_create_from_pixels(24, 16, px.data());
+    const int b = without.image_create_from_pixels(24, 16, px.data());
+    const pixmap want = faded(with_copy, tex_ref::of_image(a), f, true);
+    ASSERT_GE(with_copy.memory().image_copies, 24u * 16 * 8);
+    const pixmap got = faded(without, tex_ref::of_image(b), f, false);
+    EXPECT_EQ(got.px, want.px);
+    EXPECT_LE(without.memory().image_copies, 16u * 4 * sizeof(int32_t)) << "row bounds at most";
+    // Something of the picture is there to compare: the grey changed.
+    EXPECT_NE(got.px, faded(without, tex_ref::of_image(b), {0, WHITE, f.x, f.y}, false).px);
+
+    // The same picture as a target's pixels.
+    auto as_target = [&](renderer& r) {
+      const int t = r.target_create(24, 16);
+      r.push_target(t);
+      r.set_blend_enabled(false);
+      r.draw_image(tex_ref::of_image(r.image_create_from_pixels(24, 16, px.data())), 0, 0);
+      r.set_blend_enabled(true);
+      r.pop_target();
+      return t;
+    };
+    renderer tc, tn;
+    const pixmap want_t = faded(tc, tex_ref::of_target(as_target(tc)), f, true);
+    ASSERT_GE(tc.memory().target_copies, 24u * 16 * 8);
+    EXPECT_EQ(faded(tn, tex_ref::of_target(as_target(tn)), f, false).px, want_t.px);
+    EXPECT_EQ(tn.memory().target_copies, 0u);
+  }
+}
+
 TEST(resources, losing_targets_kills_their_ids_and_begin_frame_rebuilds_the_main_target) {
   renderer r;
   const int main1 = r.main_target_create(16, 9);
