@@ -267,6 +267,15 @@ bool renderer::image_set_speed(int id, float speed) {
 }
 
 void renderer::image_delete(int id) { d_->images.erase(id); }
+
+void renderer::image_drop_copies(int id) {
+  image_entry* e = d_->img(id);
+  if (!e) return;
+  for (size_t f = 0; f < e->pm.size(); ++f) {
+    e->pm[f] = {};
+    e->pm_made[f] = 0;
+  }
+}
 bool renderer::image_exists(int id) const { return d_->images.count(id) != 0; }
 
 renderer::memory_held renderer::memory() const {

@@ -160,6 +160,9 @@ class renderer {
   // An image not drawn from in this many frames (begin_frame calls) loses its premultiplied copies; checked
   // every COPY_IDLE_FRAMES frames, so a copy goes between one and two such spans after its last draw.
   static constexpr int COPY_IDLE_FRAMES = 300;
+  // Lets go of the image's premultiplied copies now, for a caller that knows it will not be drawn filtered for
+  // a while; its next such draw makes them again (the same texels).
+  void image_drop_copies(int id);
 
   // --- render targets -------------------------------------------------------------------------------------------
   // A new w × h target, cleared to transparent black. -1 for a bad size.

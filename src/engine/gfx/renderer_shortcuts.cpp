@@ -139,6 +139,9 @@ void renderer::draw_backdrop(int image, float x, float y, backdrop_copy& b) {
   draw_image(tex_ref::of_target(main), 0, 0);
   blend_.enabled = was;
   pop_target();
+  // Later frames lay the copy: the picture's own premultiplied copy (twice its size) would only wait for the
+  // next change of the key.
+  image_drop_copies(image);
 }
 
 void renderer::backdrop_free(backdrop_copy& b) {

@@ -174,18 +174,25 @@ TEST(shortcuts, a_backdrop_copy_gives_the_pictures_own_pixels_every_frame) {
   r.main_target_create(W, H);
   r.set_world_view(0, 0, W / 2.0, H / 2.0);  // magnified twice
   backdrop_copy copy;
+  const pixmap first_garbage = ref::random_pixels(rng, W, H);
+  pixmap first;
   for (int frame = 0; frame < 3; ++frame) {
     SCOPED_TRACE(testing::Message() << "frame " << frame);
-    const pixmap garbage = ref::random_pixels(rng, W, H);
-    expect_close(backdrop_frame(r, id, W / 4.0f, H / 4.0f, copy, garbage),
-                 reference_backdrop(picture, garbage, 2, W / 4.0, H / 4.0));
+    const pixmap garbage = frame == 0 ? first_garbage : ref::random_pixels(rng, W, H);
+    const pixmap got = backdrop_frame(r, id, W / 4.0f, H / 4.0f, copy, garbage);
+    expect_close(got, reference_backdrop(picture, garbage, 2, W / 4.0, H / 4.0));
+    if (frame == 0) first = got;
     EXPECT_TRUE(r.target_exists(copy.target)) << "an opaque picture over the whole frame is kept as a copy";
+    EXPECT_EQ(r.memory().image_copies, 0u) << "the copy stands in for the picture's own premultiplied texels";
   }
   // A view that still shows only the picture, moved: the copy is made again, not laid where it no longer fits.
   r.set_world_view(2, 1, W / 2.0, H / 2.0);
   const pixmap garbage = ref::random_pixels(rng, W, H);
   expect_close(backdrop_frame(r, id, W / 4.0f, H / 4.0f, copy, garbage),
                reference_backdrop(picture, garbage, 2, W / 4.0 - 2, H / 4.0 - 1));
+  // Back where it was, the picture drawn again from texels made again gives the first frame exactly.
+  r.set_world_view(0, 0, W / 2.0, H / 2.0);
+  EXPECT_EQ(backdrop_frame(r, id, W / 4.0f, H / 4.0f, copy, first_garbage).px, first.px);
   r.backdrop_free(copy);
   EXPECT_FALSE(r.target_exists(copy.target));
 }
