@@ -8,14 +8,18 @@ namespace game {
 
 namespace {
 
-// The largest pictures a scene decodes in its first frame: the menu's picture and its kept still pictures, the
-// colouring stage's atlas page. Decoded while the release scene passes (prefetch.hpp).
+// The largest pictures a scene decodes in its first frames: the menu's picture, its kept still pictures and the
+// atlas page of the animal coloured last, the colouring stage's atlas page. Decoded while the release scene passes (prefetch.hpp).
 std::vector<std::string> first_pictures_of(const engine::world& w, const std::string& scene) {
   const game_globals& g = G(w);
   std::vector<std::string> files;
   if (scene == "rm_menu") {
     files.push_back("coloring_animal/bg_brivolo.png");
     for (const menu_table_entry& e : g.all_coloring_animal) files.push_back("cache/menu/" + e.name + ".png");
+    // The animal coloured last is dressed again for its new still picture in the menu's first frames, and its
+    // rig's page went with the stage.
+    if (!g.coloring_animal.empty())
+      files.push_back("coloring_animal/animals/" + g.coloring_animal + "/" + g.coloring_animal + ".png");
   } else if (scene == "rm_quennet" && !g.coloring_animal.empty()) {
     files.push_back("coloring_animal/animals/" + g.coloring_animal + "/" + g.coloring_animal + ".png");
   }

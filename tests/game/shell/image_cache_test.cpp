@@ -247,7 +247,8 @@ TEST(RigPages, ThePastScenesRigPagesGoWithTheSceneChangeAndComeBackWithTheRig) {
 }
 
 // The colouring stage's atlas page is decoded once, ahead: the stage's rig takes the prefetched page, and the
-// parts are cut from that same picture, which goes with the stage.
+// parts are cut from that same picture, which goes with the stage; back to the menu, it is decoded ahead again
+// for the animal's new still picture.
 TEST(RigPages, TheStagesRigAndItsPartsShareTheOnePrefetchedPage) {
   harness_options o;
   o.name = "rig-pages-stage";
@@ -277,8 +278,15 @@ TEST(RigPages, TheStagesRigAndItsPartsShareTheOnePrefetchedPage) {
     if (const auto* img = h.gfx.image_get(id); img && img->w() == pic->w() && img->h() == pic->h()) ++pages;
   EXPECT_EQ(pages, 1) << "one picture of the page in the renderer";
 
+  const int page_w = pic->w();
   rig.reset();
   game::room_goto_ext(h.w, "rm_menu", 0, true);
+  // The menu dresses the lion again for its new still picture, and the page went with the stage: it is
+  // decoded ahead while the release scene passes.
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_free_res"; }, 5));
+  const auto ahead = game::take_prefetched(h.w, file->string());
+  ASSERT_TRUE(ahead) << "the last animal's page is among the menu's first pictures";
+  EXPECT_EQ(ahead->w, page_w);
   ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 30));
   EXPECT_FALSE(h.gfx.image_exists(page));
 }
