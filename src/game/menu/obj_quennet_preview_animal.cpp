@@ -4,6 +4,9 @@
 
 #include "engine/gfx/renderer.hpp"
 #include "engine/rig/rig.hpp"
+#include "engine/rig/rig_atlas.hpp"
+#include "engine/rig/rig_gfx_host.hpp"
+#include "engine/rig/rig_loader.hpp"
 #include "engine/runtime/log.hpp"
 #include "engine/storage/ini.hpp"
 #include "engine/storage/storage.hpp"
@@ -31,12 +34,45 @@ int obj_quennet_preview_animal::next_slot_number() {
 }
 
 void obj_quennet_preview_animal::set_custom_anim(const std::string& name) {
+  rig_sprite = loadSprite(w(), "coloring_animal/animals/" + name + "/" + name + ".json", "spr_" + name);
+  set_sprite(*this, rig_sprite);
+  dress(image.rig.get(), name);
+}
+
+bool obj_quennet_preview_animal::load_rig_pages() {
+  engine::world& wd = w();
+  game_globals& g = G(wd);
+  engine::storage* store = wd.ctx().store;
+  if (!store || !g.rig_host) return false;
+  // The same files the rig's load reads (the atlas beside the skeleton), so the host knows the pages by the
+  // paths that load asks for.
+  const auto json = store->resolve_read("coloring_animal/animals/" + anim_name + "/" + anim_name + ".json");
+  if (!json) return false;
+  std::filesystem::path atlas_file = *json;
+  atlas_file.replace_extension(".atlas");
+  const auto text = engine::read_file_bounded(atlas_file, 1 << 20);
+  if (!text) return false;
+  engine::rig_atlas atlas = engine::parse_rig_atlas(*text);
+  const auto* pages = dynamic_cast<const engine::rig_gfx_host*>(g.rig_host);
+  const size_t before = pages ? pages->pages_loaded() : 0;
+  engine::load_atlas_pages(atlas, atlas_file.parent_path().string(), atlas_file.string(), *g.rig_host);
+  // A host that does not count its pages is taken to have decoded them.
+  return pages ? pages->pages_loaded() != before : !atlas.pages.empty();
+}
+
+void obj_quennet_preview_animal::dress_for_still() {
+  engine::world& wd = w();
+  rig_sprite = loadSprite(wd, "coloring_animal/animals/" + anim_name + "/" + anim_name + ".json", "spr_" + anim_name);
+  const auto loaded = rig_of(wd, rig_sprite);
+  still_rig_ = loaded ? std::make_shared<engine::rig>(*loaded) : nullptr;
+  dress(still_rig_.get(), anim_name);
+  if (still_rig_) still_rig_->set_animation(standart_anim);
+}
+
+void obj_quennet_preview_animal::dress(engine::rig* r, const std::string& name) {
   engine::world& wd = w();
   game_globals& g = G(wd);
   const std::string folder = "coloring_animal/animals/" + name + "/";
-  rig_sprite = loadSprite(wd, folder + name + ".json", "spr_" + name);
-  set_sprite(*this, rig_sprite);
-
   const engine::ini placement = placement_now(wd);
   const auto parts = get_parts_list(name);
   if (!parts) {
@@ -60,8 +96,8 @@ void obj_quennet_preview_animal::set_custom_anim(const std::string& name) {
     const part_placement at = read_placement(placement, name, s);
     const engine::gfx::image* img = gfx && pic.image >= 0 ? gfx->image_get(pic.image) : nullptr;
     // Skeleton units are twice the pictures' pixels in our rigs, hence scale 2.
-    if (image.rig && img)
-      image.rig->create_attachment(s, "attach_" + s, pic.image, img->w(), img->h(), at.offset_x, at.offset_y, 2, 2,
+    if (r && img)
+      r->create_attachment(s, "attach_" + s, pic.image, img->w(), img->h(), at.offset_x, at.offset_y, 2, 2,
                                     at.rotation);
     spr_die_list.push_back(pic);
   }
@@ -75,9 +111,10 @@ sprite_ref obj_quennet_preview_animal::get_preview_img() {
   if (target < 0) return {};
   if (gfx->push_target(target)) {
     gfx->clear(engine::gfx::BLACK, 0);
-    if (image.rig && wd.ctx().rigs) {
+    const engine::rig* r = still_rig_ ? still_rig_.get() : image.rig.get();
+    if (r && wd.ctx().rigs) {
       const engine::rig_placement at{PREVIEW_SIZE / 2.0, PREVIEW_SIZE / 2.0, xscale, yscale, 0};
-      image.rig->draw_frame(*wd.ctx().rigs, "final_idle", 0, wd.fps(), at, 0xFFFFFF, 1);
+      r->draw_frame(*wd.ctx().rigs, "final_idle", 0, wd.fps(), at, 0xFFFFFF, 1);
     }
     gfx->pop_target();
   }
@@ -140,8 +177,7 @@ std::string obj_quennet_preview_animal::still_key(const engine::ini& placement) 
   return key;
 }
 
-sprite_ref obj_quennet_preview_animal::kept_preview_img(const std::string& key, bool& fresh) {
-  fresh = false;
+sprite_ref obj_quennet_preview_animal::kept_preview_img() {
   engine::world& wd = w();
   engine::storage* store = wd.ctx().store;
   engine::gfx::renderer* gfx = wd.ctx().gfx;
@@ -158,11 +194,16 @@ sprite_ref obj_quennet_preview_animal::kept_preview_img(const std::string& key, 
     if (id >= 0) gfx->image_delete(id);
     return {};
   }
-  const auto kept_key = store->read_file(base + ".key", 1 << 16);
-  fresh = !key.empty() && kept_key && *kept_key == key;
   const sprite_ref pic{id, -1};
   queue_release(wd, pic);
   return pic;
+}
+
+bool obj_quennet_preview_animal::kept_key_matches(const std::string& key) {
+  engine::storage* store = w().ctx().store;
+  if (!store || key.empty()) return false;
+  const auto kept_key = store->read_file(std::string(STILL_CACHE_FOLDER) + "/" + anim_name + ".key", 1 << 16);
+  return kept_key && *kept_key == key;
 }
 
 void obj_quennet_preview_animal::release_dressing() {
@@ -170,6 +211,7 @@ void obj_quennet_preview_animal::release_dressing() {
   rig_sprite = {};
   for (const sprite_ref& s : spr_die_list) scr_sprite_delete(w(), s);
   spr_die_list.clear();
+  still_rig_.reset();
 }
 
 void obj_quennet_preview_animal::show_still() {

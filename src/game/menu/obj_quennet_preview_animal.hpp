@@ -5,6 +5,7 @@
 // Not here: which animal comes to life and when (obj_quennet_menu_ctr), the pop-up (obj_quennet_sub_frame).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,21 +36,32 @@ class obj_quennet_preview_animal : public mtObj {
 
   // Loads the rig of `name` as this preview's image and dresses every part with its picture and placement.
   void set_custom_anim(const std::string& name);
+  // Loads the atlas pages of this animal's rig into the rig host ahead of the rig itself, so that decoding them
+  // and dressing the rig fall in different frames. True when a page had to be decoded now (none was loaded).
+  bool load_rig_pages();
+  // Dresses a copy of the rig for the still picture only, set to `standart_anim`: the preview goes on showing
+  // the picture it has until show_still().
+  void dress_for_still();
   // Renders the dressed rig (first frame of "final_idle", the table's scales) into a new still picture, saves
-  // it, queues it for release at the next scene change and returns it.
+  // it, queues it for release at the next scene change and returns it. The copy dressed for the still picture
+  // when there is one, else the rig shown.
   sprite_ref get_preview_img();
   // What the still picture is made of (the rig file, each part's picture file and placement, the scales), as
   // a text that changes whenever one of them does. Empty while a part's save is still on its way to disk.
   std::string still_key();
   // The same with the placement file already read (the menu reads it once for all sixteen).
   std::string still_key(const engine::ini& placement);
-  // The still picture kept on disk from an earlier rendering (queued for release, like a fresh one), or none;
-  // `fresh` says whether it was made from what still_key() describes now.
-  sprite_ref kept_preview_img(const std::string& key, bool& fresh);
+  // The still picture kept on disk from an earlier rendering (queued for release, like a fresh one), or none.
+  sprite_ref kept_preview_img();
+  // The kept still picture was made from what `key` (still_key()) describes; never for an empty key.
+  bool kept_key_matches(const std::string& key);
   // Shows the still picture at scale 1 and lets the dressing go.
   void show_still();
-  // Releases the rig and the part pictures of the current dressing (never the cache's built-ins).
+  // Releases the rig and the part pictures of the current dressing (never the cache's built-ins), and the copy
+  // dressed for the still picture.
   void release_dressing();
+  // Forgets the copy dressed for the still picture (the live rig now wears the dressing).
+  void drop_still_dressing() { still_rig_.reset(); }
 
   void on_timer(int n) override;
   void on_animation_end() override;
@@ -59,6 +71,9 @@ class obj_quennet_preview_animal : public mtObj {
 
  private:
   int next_slot_number();
+  // Puts every part's picture and placement on r (when there is one), the pictures listed in spr_die_list.
+  void dress(engine::rig* r, const std::string& name);
+  std::shared_ptr<engine::rig> still_rig_;  // dressed for the still picture, never shown
   int own_counter_ = 0;  // used only when no menu controller exists (a preview on its own)
 };
 
