@@ -6,7 +6,8 @@
 // dressing, no part pictures and no saving.
 // BM_menu_frames plays the menu in a whole game at 1920 x 1080, every frame timed: the first start (nothing kept,
 // every still picture to render), a return after a part was painted (the frames entering the menu too) and the
-// pop-up. Each phase reports its slowest frame and its frames over 16.7 ms; the slow ones are printed.
+// pop-up. Each phase reports its slowest frame and its frames over 16.7 ms (the slow ones are printed), and the
+// first start the frame by which all sixteen pictures stand (first_all_shown_frame).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "game/canvas/catalogue.hpp"
 #include "game/globals.hpp"
 #include "game/menu/obj_quennet_menu_ctr.hpp"
+#include "game/menu/obj_quennet_preview_animal.hpp"
 #include "game/menu/obj_quennet_sub_frame.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/save_queue.hpp"
@@ -130,6 +132,7 @@ struct phase_frames {
 void BM_menu_frames(benchmark::State& state) {
   engine::log_set_level(engine::log_level::warn);
   phase_frames first{"first", {}}, again{"after_paint", {}}, popup{"popup", {}};
+  int all_shown = -1;  // the first start's frame by which all sixteen pictures stand
   for (auto _ : state) {
     test_support::harness_options o;
     o.name = "cz-bench-menu-frames";
@@ -140,9 +143,15 @@ void BM_menu_frames(benchmark::State& state) {
     phase_frames* into = nullptr;
     h.on_frame = [&](double ms) {
       if (into) into->frames.push_back({ms, h.w.room()});
-      // As in the whole play: while saves wait for the worker, a frame is followed by the rest of its 16.7 ms,
-      // the time a game at 60 Hz waits for the display anyway (the benchmark runs on one core).
-      if (const game::save_queue* q = game::saves_of(h.w); q && q->waiting() > 0 && ms < frame_budget_ms)
+      if (into == &first && all_shown < 0) {
+        int shown = 0;
+        for (auto p : h.w.all<game::obj_quennet_preview_animal>()) shown += p->preview_img.none() ? 0 : 1;
+        if (shown == 16) all_shown = static_cast<int>(first.frames.size()) - 1;
+      }
+      // Each frame is followed by the rest of its 16.7 ms, the time a game at 60 Hz waits for the display: on
+      // the one core the benchmark runs on, that is when the save queue's writes and the decodes done ahead
+      // get the processor. (The whole play rests only while saves wait, so its frames run back to back more.)
+      if (ms < frame_budget_ms)
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(frame_budget_ms - ms));
     };
     // The first start: from the frame that enters the menu, ten seconds (two animals come to life).
@@ -181,6 +190,7 @@ void BM_menu_frames(benchmark::State& state) {
     if (h.w.count<game::obj_quennet_sub_frame>() != 1) state.SkipWithError("the pop-up never opened");
   }
   first.report(state);
+  state.counters["first_all_shown_frame"] = all_shown;
   again.report(state);
   popup.report(state);
   state.SetLabel("the menu at 1920x1080: first start, back after painting, the pop-up");

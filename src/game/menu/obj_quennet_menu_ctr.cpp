@@ -3,6 +3,7 @@
 #include "engine/gfx/renderer.hpp"
 #include "engine/rig/rig.hpp"
 #include "game/canvas/catalogue.hpp"
+#include "game/menu/still_decoder.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/transition.hpp"
 
@@ -13,6 +14,10 @@ namespace {
 // Kept still pictures compared with what they should show in one frame (each comparison looks at the rig's and
 // every part's file).
 constexpr int KEYS_PER_STEP = 4;
+// Pictures whose files are being decoded ahead, the one being made included.
+constexpr size_t PICTURES_AHEAD = 4;
+// Frames a picture waits for its files before it loads them itself.
+constexpr int WAIT_FRAMES = 2;
 
 }  // namespace
 
@@ -26,6 +31,7 @@ void obj_quennet_menu_ctr::on_create() {
   const auto& table = g.all_coloring_animal;
   size_t missing = 0;
   placement_ = placement_now(wd);
+  decoded_ = std::make_unique<still_decoder>();
   for (size_t i = 0; i < table.size(); ++i) {
     const menu_table_entry& e = table[i];
     auto p = wd.instance_create<obj_quennet_preview_animal>(e.x, e.y);
@@ -67,10 +73,26 @@ bool obj_quennet_menu_ctr::take_next() {
     out_of_date.erase(out_of_date.begin() + static_cast<long>(i));
     if (!p) return take_next();
     rendering_ = p;
-    step_ = step::pages;
+    step_ = step::wait;
+    waited_ = 0;
+    job_files_ = p->still_files();
+    decoded_->ask(job_files_);
+    asked_.insert(p.id());
     return true;
   }
   return false;
+}
+
+void obj_quennet_menu_ctr::ask_ahead() {
+  size_t n = rendering_ ? 1 : 0;
+  for (const auto& p : out_of_date) {
+    if (n >= PICTURES_AHEAD) return;
+    if (!p || p->is_animated) continue;
+    ++n;
+    if (!asked_.insert(p.id()).second) continue;
+    decoded_->ask(p->still_files());
+    return;  // one animal's files a frame
+  }
 }
 
 void obj_quennet_menu_ctr::still_step(bool fading) {
@@ -78,8 +100,10 @@ void obj_quennet_menu_ctr::still_step(bool fading) {
     // Brought to life half-way: the live rig wears the dressing now, and the picture waits for its end.
     rendering_->drop_still_dressing();
     out_of_date.push_back(rendering_);
+    asked_.erase(rendering_.id());
     rendering_ = {};
   }
+  ask_ahead();
   // During the cross-fade, which takes half a frame's time itself, only the comparisons go on.
   if (!rendering_ && (fading || !take_next())) {
     for (int k = 0; k < KEYS_PER_STEP && !unchecked.empty(); ++k) {
@@ -91,21 +115,36 @@ void obj_quennet_menu_ctr::still_step(bool fading) {
   }
   if (fading) return;
   obj_quennet_preview_animal& p = *rendering_;
+  // Dressing from pixels decoded ahead is light enough to share its frame with the drawing.
+  bool light = false;
   switch (step_) {
-    case step::pages:
+    case step::wait: {
+      bool ready = true;
+      for (const std::string& f : job_files_) ready = ready && decoded_->ready(f);
       step_ = step::dress;
-      // Pages the host holds already cost nothing: the dressing goes on in the same frame.
-      if (p.load_rig_pages()) return;
+      if (ready) {
+        light = true;
+      } else if (++waited_ < WAIT_FRAMES) {
+        step_ = step::wait;
+        return;
+      } else if (p.load_rig_pages()) {
+        // Not decoded in time (a processor that never rests): the pages come the usual way, in a frame of
+        // their own.
+        return;
+      }
       [[fallthrough]];
+    }
     case step::dress:
-      p.dress_for_still();
+      p.dress_for_still(decoded_.get());
       step_ = step::draw;
-      return;
+      if (!light) return;
+      [[fallthrough]];
     case step::draw: {
       const sprite_ref before = p.preview_img;
       p.preview_img = p.get_preview_img();
       p.show_still();
       if (!before.none() && before != p.preview_img) scr_sprite_delete(w(), before);
+      asked_.erase(rendering_.id());
       rendering_ = {};
       return;
     }

@@ -4,6 +4,8 @@
 // (menu_scene.hpp).
 #pragma once
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "engine/storage/ini.hpp"
 #include "game/globals.hpp"
 #include "game/menu/obj_quennet_preview_animal.hpp"
+#include "game/menu/still_decoder.hpp"
 
 namespace game {
 
@@ -49,19 +52,26 @@ class obj_quennet_menu_ctr : public engine::entity {
   bool settled() const { return out_of_date.empty() && unchecked.empty() && !rendering_; }
 
  private:
-  // The steps of one still picture, each in a frame of its own: decoding the rig's pages (when the host does
-  // not hold them yet), dressing a copy of the rig, drawing and saving the picture.
-  enum class step { pages, dress, draw };
+  // The steps of one still picture: waiting (a frame or two at most) for its files decoded beside the frame
+  // loop, dressing a copy of the rig, drawing and saving the picture. Dressing from decoded files shares its
+  // frame with the drawing; files loaded here take a frame for the rig's pages and one for the dressing.
+  enum class step { wait, dress, draw };
   // The frame's step of the still pictures' work; while the entry's cross-fade runs, only comparisons.
   void still_step(bool fading);
   // The next preview to render from out_of_date, never one alive now (it is rendered when it turns back).
   bool take_next();
   void compare_kept(obj_quennet_preview_animal& p);
+  // Asks for the files of the next picture to make whose decode has not been asked for.
+  void ask_ahead();
   void wake(obj_quennet_preview_animal& p);
 
   engine::ini placement_;  // the placement file as the entry read it
   engine::handle<obj_quennet_preview_animal> rendering_;
-  step step_ = step::pages;
+  step step_ = step::wait;
+  int waited_ = 0;
+  std::vector<std::string> job_files_;            // what rendering_'s picture is made from
+  std::unique_ptr<still_decoder> decoded_;        // those files and the next pictures', decoded ahead
+  std::set<uint64_t> asked_;                      // previews whose files were asked for
   bool entered_ = false;  // the entry's own frame has passed
   engine::handle<obj_quennet_preview_animal> waking_;  // picked, its rig's pages decoded: alive the next frame
   int waking_delay_ = 0;

@@ -15,6 +15,8 @@
 
 namespace game {
 
+class still_decoder;
+
 inline constexpr int PREVIEW_SIZE = 200;  // side of the still picture, pixels
 
 // The placement file as the last commit left it, even while that commit's save is still on its way to disk.
@@ -39,9 +41,13 @@ class obj_quennet_preview_animal : public mtObj {
   // Loads the atlas pages of this animal's rig into the rig host ahead of the rig itself, so that decoding them
   // and dressing the rig fall in different frames. True when a page had to be decoded now (none was loaded).
   bool load_rig_pages();
-  // Dresses a copy of the rig for the still picture only, set to `standart_anim`: the preview goes on showing
-  // the picture it has until show_still().
-  void dress_for_still();
+  // The files a still picture of this animal is made from, to decode ahead (still_decoder): its rig's atlas
+  // pages and the part pictures (not those the save queue holds in memory).
+  std::vector<std::string> still_files();
+  // Dresses a copy of the rig for the still picture only, set to `standart_anim`, from the files decoded ahead
+  // where there are any (the pages so made are this picture's own): the preview goes on showing the picture it
+  // has until show_still().
+  void dress_for_still(still_decoder* decoded);
   // Renders the dressed rig (first frame of "final_idle", the table's scales) into a new still picture, saves
   // it, queues it for release at the next scene change and returns it. The copy dressed for the still picture
   // when there is one, else the rig shown.
@@ -60,8 +66,9 @@ class obj_quennet_preview_animal : public mtObj {
   // Releases the rig and the part pictures of the current dressing (never the cache's built-ins), and the copy
   // dressed for the still picture.
   void release_dressing();
-  // Forgets the copy dressed for the still picture (the live rig now wears the dressing).
-  void drop_still_dressing() { still_rig_.reset(); }
+  // Lets go of the copy dressed for the still picture and of the pages made for it (the part pictures are in
+  // spr_die_list).
+  void drop_still_dressing();
 
   void on_timer(int n) override;
   void on_animation_end() override;
@@ -72,8 +79,9 @@ class obj_quennet_preview_animal : public mtObj {
  private:
   int next_slot_number();
   // Puts every part's picture and placement on r (when there is one), the pictures listed in spr_die_list.
-  void dress(engine::rig* r, const std::string& name);
+  void dress(engine::rig* r, const std::string& name, still_decoder* decoded);
   std::shared_ptr<engine::rig> still_rig_;  // dressed for the still picture, never shown
+  std::vector<int> still_pages_;            // page images made for still_rig_ from decoded pixels
   int own_counter_ = 0;  // used only when no menu controller exists (a preview on its own)
 };
 

@@ -440,9 +440,11 @@ TEST(Menu, OneAnimalAliveAtATimeNeverTheSameTwiceInARow) {
 
   // In real time: the first animal comes to life 2 seconds after the menu is built...
   int frames = 0;
+  // (A frame later when its rig's pages had to be decoded first.)
   ASSERT_TRUE(h.until([&] {
     ++frames;
-    return h.w.count<obj_quennet_preview_animal>() && preview_of(h, ctr->prev_animed_animal);
+    auto* p = h.w.count<obj_quennet_preview_animal>() ? preview_of(h, ctr->prev_animed_animal) : nullptr;
+    return p && p->image.rig;
   }, 200));
   EXPECT_NEAR(frames, 120, 3);
   obj_quennet_preview_animal* first = preview_of(h, ctr->prev_animed_animal);
@@ -463,6 +465,7 @@ TEST(Menu, OneAnimalAliveAtATimeNeverTheSameTwiceInARow) {
   EXPECT_NEAR(frames, 60, 3);
 
   // Many turns in quick succession: never the same animal twice in a row, never two alive.
+  h.frames(2);
   std::string last = ctr->prev_animed_animal;
   for (int turn = 0; turn < 60; ++turn) {
     obj_quennet_preview_animal* alive = preview_of(h, ctr->prev_animed_animal);
@@ -470,6 +473,9 @@ TEST(Menu, OneAnimalAliveAtATimeNeverTheSameTwiceInARow) {
     alive->on_animation_end();
     ASSERT_FALSE(alive->is_animated);
     ctr->bring_one_to_life();
+    // Alive now, or in the next frame when its rig's pages had to be decoded first.
+    h.frames(2);
+    ASSERT_TRUE(preview_of(h, ctr->prev_animed_animal)->image.rig) << "turn " << turn;
     EXPECT_NE(ctr->prev_animed_animal, last) << "turn " << turn;
     last = ctr->prev_animed_animal;
     int alive_now = 0;
@@ -493,7 +499,8 @@ TEST(Menu, ImagesStayBoundedAcrossTwentyMenuEntries) {
       p->on_animation_end();
     }
     h.frames(1);
-    images.push_back(renderer_images(h));
+    // The rig host's pages stay for its life by design (one per animal at most): they are not the menu's.
+    images.push_back(renderer_images(h) - h.rigs.pages_loaded());
     rigs.push_back(h.g().rigs.size());
     cached.push_back(game::live_sprite_count(h.w));
     game::room_goto_ext(h.w, "rm_menu", 0, true);
@@ -554,7 +561,8 @@ TEST(Menu, StillPicturesAreKeptAndRenderedAgainOnlyWhenWhatTheyShowChanges) {
     expect_only_stills(h);
     return ++frames, !preview_of(h, "cat")->preview_img.none();
   }, 30));
-  EXPECT_LE(frames, 16) << "the cross-fade (ten frames), then the cat's pages, dressing and drawing";
+  EXPECT_LE(frames, 17) << "the cross-fade (ten frames), then at worst two frames' wait for the cat's files, "
+                           "its pages, dressing and drawing";
   EXPECT_EQ(ctr->counter_process_slots, static_cast<int>(game::get_parts_list("cat")->size()));
   EXPECT_TRUE(ctr->unchecked.empty()) << "every kept picture was compared during the cross-fade";
   for (const auto& e : game::menu_table_data()) {
@@ -567,7 +575,7 @@ TEST(Menu, StillPicturesAreKeptAndRenderedAgainOnlyWhenWhatTheyShowChanges) {
     expect_only_stills(h);
     return ++frames, ctr->settled();
   }, 10));
-  EXPECT_LE(frames, 3) << "the bear's pages are held already: its dressing and drawing";
+  EXPECT_LE(frames, 6) << "its files decoded ahead, or at worst two frames' wait, its pages, dressing, drawing";
   EXPECT_GT(red_in("bear"), 20) << "the child's new head shows";
   EXPECT_EQ(preview_of(h, "bear")->image.sprite, preview_of(h, "bear")->preview_img.image);
   EXPECT_TRUE(preview_of(h, "bear")->spr_die_list.empty());
@@ -585,9 +593,9 @@ TEST(Menu, StillPicturesAreKeptAndRenderedAgainOnlyWhenWhatTheyShowChanges) {
   EXPECT_TRUE(ctr->out_of_date.empty());
 }
 
-// A picture is made over a few frames on a copy of the rig. An animal that comes to life meanwhile plays with
-// its dressing, and its picture is made when it turns back, then showing what the child painted.
-TEST(Menu, AnAnimalBroughtToLifeWhileItsPictureIsOnItsWayGetsItWhenItTurnsBack) {
+// An animal that comes to life while its picture is due plays with its dressing, and its picture is made when
+// it turns back, then showing what the child painted.
+TEST(Menu, AnAnimalBroughtToLifeWhileItsPictureIsDueGetsItWhenItTurnsBack) {
   game_harness h(options("menu_alive_mid_picture"));
   ASSERT_TRUE(wait_for_menu(h));
   game::saves_of(h.w)->finish();
@@ -610,18 +618,19 @@ TEST(Menu, AnAnimalBroughtToLifeWhileItsPictureIsOnItsWayGetsItWhenItTurnsBack) 
       }
     return n;
   };
-  // Dressed for its picture, out of sight.
-  ASSERT_TRUE(h.until([&] { return !bear->spr_die_list.empty(); }, 30));
-  expect_only_stills(h);
-  EXPECT_EQ(bear->preview_img.image, before);
-
-  // The bear is the one to come to life (the others are taken out of the draw for it).
+  // Its picture is due (the cross-fade runs first) when it comes to life: the bear is the one picked (the others
+  // are taken out of the draw for it).
+  ASSERT_FALSE(ctr->settled());
   for (auto p : h.w.all<obj_quennet_preview_animal>()) p->is_animated = p.get() != bear;
   ctr->prev_animed_animal.clear();
   ctr->bring_one_to_life();
   for (auto p : h.w.all<obj_quennet_preview_animal>()) p->is_animated = p.get() == bear;
   ASSERT_EQ(ctr->prev_animed_animal, "bear");
-  h.frames(3);
+  // Past the cross-fade, long enough for any picture to be made.
+  for (int i = 0; i < 30; ++i) {
+    h.frames(1);
+    expect_only_stills(h);
+  }
   ASSERT_TRUE(bear->image.rig) << "alive, it shows its rig";
   EXPECT_EQ(bear->image_xscale, bear->xscale);
   EXPECT_EQ(bear->preview_img.image, before) << "no picture is made while it is alive";
@@ -635,7 +644,7 @@ TEST(Menu, AnAnimalBroughtToLifeWhileItsPictureIsOnItsWayGetsItWhenItTurnsBack) 
     expect_only_stills(h);
     return ++frames, ctr->settled();
   }, 10));
-  EXPECT_LE(frames, 3);
+  EXPECT_LE(frames, 6);
   EXPECT_NE(bear->preview_img.image, before);
   EXPECT_GT(red(), 20) << "the child's new head shows";
   EXPECT_TRUE(bear->spr_die_list.empty());
