@@ -16,8 +16,9 @@ namespace {
 constexpr int KEYS_PER_STEP = 4;
 // Pictures whose files are being decoded ahead, the one being made included.
 constexpr size_t PICTURES_AHEAD = 4;
-// Frames a picture waits for its files before it loads them itself.
-constexpr int WAIT_FRAMES = 2;
+// Frames a picture waits for its files before it loads them itself (a processor never idle decodes nothing
+// ahead).
+constexpr int WAIT_FRAMES = 1;
 
 }  // namespace
 
@@ -124,7 +125,7 @@ void obj_quennet_menu_ctr::still_step(bool fading) {
       step_ = step::dress;
       if (ready) {
         light = true;
-      } else if (++waited_ < WAIT_FRAMES) {
+      } else if (waited_++ < WAIT_FRAMES) {
         step_ = step::wait;
         return;
       } else if (p.load_rig_pages()) {
