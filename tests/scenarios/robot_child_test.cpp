@@ -25,6 +25,7 @@
 #include "game/canvas/catalogue.hpp"
 #include "game/canvas/obj_vemba_animal.hpp"
 #include "game/canvas/obj_vemba_controller.hpp"
+#include "game/menu/obj_quennet_menu_ctr.hpp"
 #include "game/menu/obj_quennet_preview_animal.hpp"
 #include "game/menu/obj_quennet_sub_frame.hpp"
 #include "game/shell/buttons.hpp"
@@ -125,9 +126,15 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
   ASSERT_TRUE(robot.wait_for([&] { return robot.scene() == "rm_menu"; }, 3000)) << "the boot reaches the menu";
   ASSERT_TRUE(robot.wait_for([&] { return h.w.count<game::obj_quennet_preview_animal>() == 16; }, 300));
   h.frames(30);  // the cross-fade into the menu has ended
+  // Every animal shows its still picture (they are made in the frames after the entry).
+  ASSERT_TRUE(robot.wait_for([&] {
+    auto c = h.w.first<game::obj_quennet_menu_ctr>();
+    return c && c->settled();
+  }, 300));
   robot.shot("menu_first.png");
   const size_t menu_images = game::live_sprite_count(h.w);
   const size_t menu_renderer_images = h.live_images(), menu_targets = h.live_targets();
+  const size_t menu_rig_pages = h.rigs.pages_loaded();
 
   std::map<std::string, std::vector<part_record>> painted;
   bool arrived_by_next_picture = false;
@@ -446,15 +453,24 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
   // the run-long entities hold; the menu's own are rebuilt at every entry.
   EXPECT_EQ(game::live_sprite_count(h.w), menu_images) << "cached images now against the menu at the start";
   // The rig player keeps one renderer image per atlas page file for the whole run (pages are read-only
-  // assets; every menu visit loads the same rigs again). The menu had loaded every animal's page already; what
-  // the run added since is the finale's page, loaded the first time the burst played.
+  // assets; every menu visit loads the same rigs again), the finale's page among them, loaded the first time
+  // the burst played. (The menu's still pictures are made from pages of their own, let go with each picture.)
+  // Every other image is back at the menu's count.
   size_t finale_pages = 0;
   {
     std::ifstream atlas(fs::path(CZ_ASSETS_DIR) / "UI/win_end/zastavka.atlas");
     for (std::string line; std::getline(atlas, line);) finale_pages += line.size() > 4 && line.ends_with(".png");
   }
   EXPECT_EQ(finale_pages, 1u);
-  EXPECT_EQ(h.live_images(), menu_renderer_images + finale_pages) << "all images of the renderer";
+  size_t page_files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(CZ_ASSETS_DIR)) {
+    if (e.path().extension() != ".atlas") continue;
+    std::ifstream atlas(e.path());
+    for (std::string line; std::getline(atlas, line);) page_files += line.size() > 4 && line.ends_with(".png");
+  }
+  EXPECT_LE(h.rigs.pages_loaded(), page_files) << "one image per page file at most";
+  EXPECT_EQ(h.live_images() - h.rigs.pages_loaded(), menu_renderer_images - menu_rig_pages)
+      << "all images of the renderer but the rig host's pages";
   EXPECT_EQ(h.live_targets(), menu_targets) << "render targets";
   std::printf("robot child: %ld frames in all, %.1f s\n", h.frames_run,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - run_started).count());
