@@ -32,7 +32,7 @@ void obj_quennet_menu_ctr::on_create() {
   const auto& table = g.all_coloring_animal;
   size_t missing = 0;
   placement_ = placement_now(wd);
-  decoded_ = std::make_unique<still_decoder>();
+  decoded_ = &still_decoder::shared();
   for (size_t i = 0; i < table.size(); ++i) {
     const menu_table_entry& e = table[i];
     auto p = wd.instance_create<obj_quennet_preview_animal>(e.x, e.y);
@@ -128,15 +128,16 @@ void obj_quennet_menu_ctr::still_step(bool fading) {
       } else if (waited_++ < WAIT_FRAMES) {
         step_ = step::wait;
         return;
-      } else if (p.load_rig_pages()) {
-        // Not decoded in time (a processor that never rests): the pages come the usual way, in a frame of
-        // their own.
-        return;
+      } else {
+        // Not decoded in time (a processor that never rests): the files come the usual way, the pages in a
+        // frame of their own, and the decodes still waiting are dropped.
+        decoded_->forget(job_files_);
+        if (p.load_rig_pages()) return;
       }
       [[fallthrough]];
     }
     case step::dress:
-      p.dress_for_still(decoded_.get());
+      p.dress_for_still(decoded_);
       step_ = step::draw;
       if (!light) return;
       [[fallthrough]];
@@ -216,6 +217,8 @@ void obj_quennet_menu_ctr::on_draw() {
 }
 
 void obj_quennet_menu_ctr::on_destroy() {
+  // What was decoded ahead for this menu goes with it (a decode under way ends by itself).
+  if (decoded_) decoded_->forget_all();
   if (engine::gfx::renderer* gfx = w().ctx().gfx) gfx->backdrop_free(background);
 }
 

@@ -70,7 +70,7 @@ class obj_quennet_menu_ctr : public engine::entity {
   step step_ = step::wait;
   int waited_ = 0;
   std::vector<std::string> job_files_;            // what rendering_'s picture is made from
-  std::unique_ptr<still_decoder> decoded_;        // those files and the next pictures', decoded ahead
+  still_decoder* decoded_ = nullptr;              // those files and the next pictures', decoded ahead
   std::set<uint64_t> asked_;                      // previews whose files were asked for
   bool entered_ = false;  // the entry's own frame has passed
   engine::handle<obj_quennet_preview_animal> waking_;  // picked, its rig's pages decoded: alive the next frame

@@ -1,5 +1,6 @@
 #include "game/menu/still_decoder.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
@@ -17,6 +18,25 @@ still_decoder::~still_decoder() {
     queue_.clear();
   }
   task_.join();
+}
+
+still_decoder& still_decoder::shared() {
+  static still_decoder one;
+  return one;
+}
+
+void still_decoder::forget(const std::vector<std::string>& files) {
+  std::lock_guard lock(mutex_);
+  for (const std::string& f : files) {
+    files_.erase(f);
+    queue_.erase(std::remove(queue_.begin(), queue_.end(), f), queue_.end());
+  }
+}
+
+void still_decoder::forget_all() {
+  std::lock_guard lock(mutex_);
+  files_.clear();
+  queue_.clear();
 }
 
 void still_decoder::ask(const std::vector<std::string>& files) {

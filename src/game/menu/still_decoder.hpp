@@ -25,6 +25,8 @@ class still_decoder {
   still_decoder& operator=(const still_decoder&) = delete;
   // Waits for the file being decoded; the rest of the queue is dropped.
   ~still_decoder();
+  // The one the menus share: it outlives every scene, so a scene change never waits for a decode.
+  static still_decoder& shared();
 
   // Queues the files (absolute paths) not asked for before, after those already waiting.
   void ask(const std::vector<std::string>& files);
@@ -33,6 +35,10 @@ class still_decoder {
   // The decoded pixels, taken out; nullopt when the decode is not over, did not work, was never asked for or
   // the file changed since it was asked for. Never waits.
   std::optional<engine::gfx::pixmap> take(const std::string& file);
+  // Drops the files from the queue and their results (a file being decoded is dropped when it is done).
+  void forget(const std::vector<std::string>& files);
+  // The same for every file.
+  void forget_all();
 
  private:
   struct entry {

@@ -75,6 +75,18 @@ TEST(StillDecoder, ServesTheDecodedPixelsOnceAndNothingOfAFileThatChangedFailedO
   d.ask({a});
   ASSERT_TRUE(wait_ready(d, {a}));
   EXPECT_TRUE(d.take(a));
+
+  // Forgotten files, decoded or not, give nothing and are not waited for.
+  d.ask({a, later});
+  ASSERT_TRUE(wait_ready(d, {a}));
+  d.forget({a, later});
+  EXPECT_TRUE(d.ready(later));
+  EXPECT_FALSE(d.take(a));
+  EXPECT_FALSE(d.take(later));
+  d.ask({b});
+  d.forget_all();
+  EXPECT_TRUE(d.ready(b));
+  EXPECT_FALSE(d.take(b));
 }
 
 TEST(StillDecoder, EndsWithFilesStillQueued) {
