@@ -12,8 +12,8 @@ namespace game {
 namespace {
 
 // Kept still pictures compared with what they should show in one frame (each comparison looks at the rig's and
-// every part's file).
-constexpr int KEYS_PER_STEP = 4;
+// every part's file, ~0.8 ms): sixteen fit in the cross-fade's frames.
+constexpr int KEYS_PER_STEP = 2;
 // Pictures whose files are being decoded ahead, the one being made included.
 constexpr size_t PICTURES_AHEAD = 4;
 // Frames a picture waits for its files before it loads them itself (a processor never idle decodes nothing

@@ -35,7 +35,7 @@ class obj_quennet_menu_ctr : public engine::entity {
   // Previews whose still picture is missing or out of date, in the order they are rendered (the missing ones
   // first). A rendering is spread over frames: the rig's pages, the dressing, the drawing and saving.
   std::vector<engine::handle<obj_quennet_preview_animal>> out_of_date;
-  // Previews showing their kept still picture before it was compared with what it should show now; a few are
+  // Previews showing their kept still picture before it was compared with what it should show now; two are
   // compared a frame. The animal painted last is compared in the entry itself.
   std::vector<engine::handle<obj_quennet_preview_animal>> unchecked;
 
