@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "game/menu/obj_quennet_menu_ctr.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "support/game_harness.hpp"
@@ -72,10 +73,14 @@ holdings count(test_support::game_harness& h) {
           h.rigs.pages_loaded()};
 }
 
-// The menu reached and its cross-fade over.
+// The menu reached, its cross-fade over and every animal showing its still picture.
 bool settle_in_menu(test_support::game_harness& h) {
   if (!h.until([&] { return h.w.room() == "rm_menu"; }, 600)) return false;
   h.frames(QUIET_FRAMES);
+  h.until([&] {
+    auto c = h.w.first<game::obj_quennet_menu_ctr>();
+    return !c || c->settled();
+  }, 300);
   return h.w.room() == "rm_menu";
 }
 

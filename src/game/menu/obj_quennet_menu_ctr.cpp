@@ -3,9 +3,24 @@
 #include "engine/gfx/renderer.hpp"
 #include "engine/rig/rig.hpp"
 #include "game/canvas/catalogue.hpp"
+#include "game/menu/still_decoder.hpp"
 #include "game/shell/image_cache.hpp"
+#include "game/shell/transition.hpp"
 
 namespace game {
+
+namespace {
+
+// Kept still pictures compared with what they should show in one frame (each comparison looks at the rig's and
+// every part's file, ~0.8 ms): sixteen fit in the cross-fade's frames.
+constexpr int KEYS_PER_STEP = 2;
+// Pictures whose files are being decoded ahead, the one being made included.
+constexpr size_t PICTURES_AHEAD = 4;
+// Frames a picture waits for its files before it loads them itself (a processor never idle decodes nothing
+// ahead).
+constexpr int WAIT_FRAMES = 1;
+
+}  // namespace
 
 void obj_quennet_menu_ctr::on_create() {
   engine::world& wd = w();
@@ -16,7 +31,8 @@ void obj_quennet_menu_ctr::on_create() {
 
   const auto& table = g.all_coloring_animal;
   size_t missing = 0;
-  const engine::ini placement = placement_now(wd);
+  placement_ = placement_now(wd);
+  decoded_ = &still_decoder::shared();
   for (size_t i = 0; i < table.size(); ++i) {
     const menu_table_entry& e = table[i];
     auto p = wd.instance_create<obj_quennet_preview_animal>(e.x, e.y);
@@ -32,42 +48,127 @@ void obj_quennet_menu_ctr::on_create() {
     previews.push_back(p);
     // The still picture kept from an earlier entry serves while nothing it shows has changed; one that is out
     // of date stands in until its new rendering, and an animal with none (the first start) shows up with its
-    // own, one animal a frame (on_step), those with nothing to show first.
-    bool fresh = false;
-    p->preview_img = p->kept_preview_img(p->still_key(placement), fresh);
+    // own in the frames after the entry, those with nothing to show first. The animal just painted is the one
+    // likely to have changed: it is compared at once, the others in the next frames.
+    p->preview_img = p->kept_preview_img();
     p->show_still();
     if (p->preview_img.none())
       out_of_date.insert(out_of_date.begin() + static_cast<long>(missing++), p);
-    else if (!fresh)
-      out_of_date.push_back(p);
+    else if (e.name == g.coloring_animal)
+      compare_kept(*p);
+    else
+      unchecked.push_back(p);
   }
   timer[0] = wd.seconds_to_frames(2);
 }
 
-void obj_quennet_menu_ctr::render_still(obj_quennet_preview_animal& p) {
-  p.set_custom_anim(p.anim_name);
-  if (p.image.rig) p.image.rig->set_animation(p.standart_anim);
-  p.image_index = 0;
-  const sprite_ref before = p.preview_img;
-  p.preview_img = p.get_preview_img();
-  p.show_still();
-  if (!before.none() && before != p.preview_img) scr_sprite_delete(w(), before);
+void obj_quennet_menu_ctr::compare_kept(obj_quennet_preview_animal& p) {
+  if (!p.kept_key_matches(p.still_key(placement_))) out_of_date.push_back(engine::handle<obj_quennet_preview_animal>(&p));
+}
+
+bool obj_quennet_menu_ctr::take_next() {
+  for (size_t i = 0; i < out_of_date.size(); ++i) {
+    auto p = out_of_date[i];
+    // An animal alive now wears its dressing; it is rendered when it turns back into its picture.
+    if (p && p->is_animated) continue;
+    out_of_date.erase(out_of_date.begin() + static_cast<long>(i));
+    if (!p) return take_next();
+    rendering_ = p;
+    step_ = step::wait;
+    waited_ = 0;
+    job_files_ = p->still_files();
+    decoded_->ask(job_files_);
+    asked_.insert(p.id());
+    return true;
+  }
+  return false;
+}
+
+void obj_quennet_menu_ctr::ask_ahead() {
+  size_t n = rendering_ ? 1 : 0;
+  for (const auto& p : out_of_date) {
+    if (n >= PICTURES_AHEAD) return;
+    if (!p || p->is_animated) continue;
+    ++n;
+    if (!asked_.insert(p.id()).second) continue;
+    decoded_->ask(p->still_files());
+    return;  // one animal's files a frame
+  }
+}
+
+void obj_quennet_menu_ctr::still_step(bool fading) {
+  if (rendering_ && rendering_->is_animated) {
+    // Brought to life half-way: the live rig wears the dressing now, and the picture waits for its end.
+    rendering_->drop_still_dressing();
+    out_of_date.push_back(rendering_);
+    asked_.erase(rendering_.id());
+    rendering_ = {};
+  }
+  ask_ahead();
+  // During the cross-fade, which takes half a frame's time itself, only the comparisons go on.
+  if (!rendering_ && (fading || !take_next())) {
+    for (int k = 0; k < KEYS_PER_STEP && !unchecked.empty(); ++k) {
+      auto p = unchecked.front();
+      unchecked.erase(unchecked.begin());
+      if (p) compare_kept(*p);
+    }
+    return;
+  }
+  if (fading) return;
+  obj_quennet_preview_animal& p = *rendering_;
+  // Dressing from pixels decoded ahead is light enough to share its frame with the drawing.
+  bool light = false;
+  switch (step_) {
+    case step::wait: {
+      bool ready = true;
+      for (const std::string& f : job_files_) ready = ready && decoded_->ready(f);
+      step_ = step::dress;
+      if (ready) {
+        light = true;
+      } else if (waited_++ < WAIT_FRAMES) {
+        step_ = step::wait;
+        return;
+      } else {
+        // Not decoded in time (a processor that never rests): the files come the usual way, the pages in a
+        // frame of their own, and the decodes still waiting are dropped.
+        decoded_->forget(job_files_);
+        if (p.load_rig_pages()) return;
+      }
+      [[fallthrough]];
+    }
+    case step::dress:
+      p.dress_for_still(decoded_);
+      step_ = step::draw;
+      if (!light) return;
+      [[fallthrough]];
+    case step::draw: {
+      const sprite_ref before = p.preview_img;
+      p.preview_img = p.get_preview_img();
+      p.show_still();
+      if (!before.none() && before != p.preview_img) scr_sprite_delete(w(), before);
+      // A picture whose pages came through the rig host lets them go now, not at the scene's end: the first
+      // menu makes all sixteen, and their pages together would be the run's largest holding.
+      release_unused_rig_pages(w());
+      asked_.erase(rendering_.id());
+      rendering_ = {};
+      return;
+    }
+  }
 }
 
 void obj_quennet_menu_ctr::on_step() {
-  // One out-of-date still picture a frame, so a menu entry after painting never holds up a frame for all.
-  while (!out_of_date.empty()) {
-    auto p = out_of_date.front();
-    out_of_date.erase(out_of_date.begin());
-    if (!p) continue;
-    // An animal alive now wears its dressing; it is rendered when it turns back into its picture.
-    if (p->is_animated) {
-      out_of_date.push_back(p);
-      return;
-    }
-    render_still(*p);
+  // The entry's own frame draws the menu picture and starts the cross-fade: the still pictures wait for the
+  // next one. Then each frame takes one step of their work (or of an animal coming to life).
+  if (!entered_) {
+    entered_ = true;
     return;
   }
+  if (waking_ && --waking_delay_ <= 0) {
+    wake(*waking_);
+    waking_ = {};
+    return;
+  }
+  still_step(w().count<obj_swap_room>() > 0);
 }
 
 void obj_quennet_menu_ctr::on_timer(int n) {
@@ -90,13 +191,23 @@ void obj_quennet_menu_ctr::bring_one_to_life() {
   } while (p->anim_name == prev_animed_animal || p->is_animated);
 
   prev_animed_animal = p->anim_name;
-  p->set_custom_anim(p->anim_name);
-  if (p->image.rig) p->image.rig->set_animation(p->standart_anim);
-  p->image_index = 0;
-  p->image_xscale = p->xscale;
-  p->image_yscale = p->yscale;
   p->is_animated = true;
-  p->timer[0] = w().seconds_to_frames(5);
+  // Pages decoded now leave the dressing to the next frame; the still picture shows until then.
+  if (p->load_rig_pages()) {
+    waking_ = engine::handle<obj_quennet_preview_animal>(p);
+    waking_delay_ = 2;
+    return;
+  }
+  wake(*p);
+}
+
+void obj_quennet_menu_ctr::wake(obj_quennet_preview_animal& p) {
+  p.set_custom_anim(p.anim_name);
+  if (p.image.rig) p.image.rig->set_animation(p.standart_anim);
+  p.image_index = 0;
+  p.image_xscale = p.xscale;
+  p.image_yscale = p.yscale;
+  p.timer[0] = w().seconds_to_frames(5);
 }
 
 void obj_quennet_menu_ctr::on_draw() {
@@ -109,6 +220,8 @@ void obj_quennet_menu_ctr::on_draw() {
 }
 
 void obj_quennet_menu_ctr::on_destroy() {
+  // What was decoded ahead for this menu goes with it (a decode under way ends by itself).
+  if (decoded_) decoded_->forget_all();
   if (engine::gfx::renderer* gfx = w().ctx().gfx) gfx->backdrop_free(background);
 }
 

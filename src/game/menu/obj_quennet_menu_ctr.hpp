@@ -4,13 +4,17 @@
 // (menu_scene.hpp).
 #pragma once
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/gfx/renderer.hpp"
 #include "engine/runtime/entity.hpp"
+#include "engine/storage/ini.hpp"
 #include "game/globals.hpp"
 #include "game/menu/obj_quennet_preview_animal.hpp"
+#include "game/menu/still_decoder.hpp"
 
 namespace game {
 
@@ -28,20 +32,49 @@ class obj_quennet_menu_ctr : public engine::entity {
   // nothing it depends on has changed instead of filtering the magnified picture every frame.
   engine::gfx::backdrop_copy background;
 
-  // Previews whose still picture is missing or out of date, rendered one a frame; empty once the menu shows
-  // every animal as it is now.
+  // Previews whose still picture is missing or out of date, in the order they are rendered (the missing ones
+  // first). A rendering is spread over frames: the rig's pages, the dressing, the drawing and saving.
   std::vector<engine::handle<obj_quennet_preview_animal>> out_of_date;
+  // Previews showing their kept still picture before it was compared with what it should show now; two are
+  // compared a frame. The animal painted last is compared in the entry itself.
+  std::vector<engine::handle<obj_quennet_preview_animal>> unchecked;
 
   void on_create() override;
   void on_step() override;
-  // Dresses the preview, renders its still picture (in place of the one it showed) and lets the dressing go.
-  void render_still(obj_quennet_preview_animal& p);
   void on_destroy() override;
   void on_timer(int n) override;
   void on_draw() override;
 
-  // Timer 0: one animal, never the last one nor one alive now, comes to life.
+  // Timer 0: one animal, never the last one nor one alive now, comes to life (a frame later when its rig's
+  // pages had to be decoded first).
   void bring_one_to_life();
+  // Every animal shows its still picture as it is now: nothing left to compare or render.
+  bool settled() const { return out_of_date.empty() && unchecked.empty() && !rendering_; }
+
+ private:
+  // The steps of one still picture: waiting (a frame or two at most) for its files decoded beside the frame
+  // loop, dressing a copy of the rig, drawing and saving the picture. Dressing from decoded files shares its
+  // frame with the drawing; files loaded here take a frame for the rig's pages and one for the dressing.
+  enum class step { wait, dress, draw };
+  // The frame's step of the still pictures' work; while the entry's cross-fade runs, only comparisons.
+  void still_step(bool fading);
+  // The next preview to render from out_of_date, never one alive now (it is rendered when it turns back).
+  bool take_next();
+  void compare_kept(obj_quennet_preview_animal& p);
+  // Asks for the files of the next picture to make whose decode has not been asked for.
+  void ask_ahead();
+  void wake(obj_quennet_preview_animal& p);
+
+  engine::ini placement_;  // the placement file as the entry read it
+  engine::handle<obj_quennet_preview_animal> rendering_;
+  step step_ = step::wait;
+  int waited_ = 0;
+  std::vector<std::string> job_files_;            // what rendering_'s picture is made from
+  still_decoder* decoded_ = nullptr;              // those files and the next pictures', decoded ahead
+  std::set<uint64_t> asked_;                      // previews whose files were asked for
+  bool entered_ = false;  // the entry's own frame has passed
+  engine::handle<obj_quennet_preview_animal> waking_;  // picked, its rig's pages decoded: alive the next frame
+  int waking_delay_ = 0;
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 // Not here: which animal comes to life and when (obj_quennet_menu_ctr), the pop-up (obj_quennet_sub_frame).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "game/shell/touch_pool.hpp"
 
 namespace game {
+
+class still_decoder;
 
 inline constexpr int PREVIEW_SIZE = 200;  // side of the still picture, pixels
 
@@ -35,21 +38,37 @@ class obj_quennet_preview_animal : public mtObj {
 
   // Loads the rig of `name` as this preview's image and dresses every part with its picture and placement.
   void set_custom_anim(const std::string& name);
+  // Loads the atlas pages of this animal's rig into the rig host ahead of the rig itself, so that decoding them
+  // and dressing the rig fall in different frames. True when a page had to be decoded now (none was loaded).
+  bool load_rig_pages();
+  // The files a still picture of this animal is made from, to decode ahead (still_decoder): its rig's atlas
+  // pages and the part pictures (not those the save queue holds in memory).
+  std::vector<std::string> still_files();
+  // Dresses a copy of the rig for the still picture only, set to `standart_anim`, from the files decoded ahead
+  // where there are any (the pages so made are this picture's own): the preview goes on showing the picture it
+  // has until show_still().
+  void dress_for_still(still_decoder* decoded);
   // Renders the dressed rig (first frame of "final_idle", the table's scales) into a new still picture, saves
-  // it, queues it for release at the next scene change and returns it.
+  // it, queues it for release at the next scene change and returns it. The copy dressed for the still picture
+  // when there is one, else the rig shown.
   sprite_ref get_preview_img();
   // What the still picture is made of (the rig file, each part's picture file and placement, the scales), as
   // a text that changes whenever one of them does. Empty while a part's save is still on its way to disk.
   std::string still_key();
   // The same with the placement file already read (the menu reads it once for all sixteen).
   std::string still_key(const engine::ini& placement);
-  // The still picture kept on disk from an earlier rendering (queued for release, like a fresh one), or none;
-  // `fresh` says whether it was made from what still_key() describes now.
-  sprite_ref kept_preview_img(const std::string& key, bool& fresh);
+  // The still picture kept on disk from an earlier rendering (queued for release, like a fresh one), or none.
+  sprite_ref kept_preview_img();
+  // The kept still picture was made from what `key` (still_key()) describes; never for an empty key.
+  bool kept_key_matches(const std::string& key);
   // Shows the still picture at scale 1 and lets the dressing go.
   void show_still();
-  // Releases the rig and the part pictures of the current dressing (never the cache's built-ins).
+  // Releases the rig and the part pictures of the current dressing (never the cache's built-ins), and the copy
+  // dressed for the still picture.
   void release_dressing();
+  // Lets go of the copy dressed for the still picture and of the pages made for it (the part pictures are in
+  // spr_die_list).
+  void drop_still_dressing();
 
   void on_timer(int n) override;
   void on_animation_end() override;
@@ -59,6 +78,10 @@ class obj_quennet_preview_animal : public mtObj {
 
  private:
   int next_slot_number();
+  // Puts every part's picture and placement on r (when there is one), the pictures listed in spr_die_list.
+  void dress(engine::rig* r, const std::string& name, still_decoder* decoded);
+  std::shared_ptr<engine::rig> still_rig_;  // dressed for the still picture, never shown
+  std::vector<int> still_pages_;            // page images made for still_rig_ from decoded pixels
   int own_counter_ = 0;  // used only when no menu controller exists (a preview on its own)
 };
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/gfx/png_io.hpp"
+#include "game/shell/scene_flow.hpp"
 #include "stage_fixture.hpp"
 
 namespace stage_test {
@@ -49,6 +50,9 @@ TEST(SavedPictures, NoLinkInTheDataFolderIsFollowed) {
     s.h.frames(1);
     ASSERT_TRUE(s.tap_next());
     ASSERT_TRUE(s.h.until([&] { return fs::exists(preview) && !fs::is_symlink(preview); }, 100));
+    // Back in the menu, the bear's still picture is made again and saved.
+    game::room_goto_ext(s.h.w, "rm_menu", 0, true);
+    ASSERT_TRUE(s.h.until([&] { return fs::exists(still) && !fs::is_symlink(still); }, 300));
   }
   EXPECT_EQ(read_text(outside), "keep me") << "a save wrote outside the data folder through a link";
   EXPECT_TRUE(whole_png(still));

@@ -39,12 +39,25 @@ test_support::harness_options options(const std::string& name, std::optional<fs:
   return o;
 }
 
-// Until the menu stands, every animal showing its still picture as it is now (they are rendered one a frame).
+// Until the menu stands, every animal showing its still picture as it is now (they are rendered in the frames
+// after the entry).
 bool wait_for_menu(game_harness& h, uint64_t not_this_controller = 0, bool every_picture = true) {
   return h.until([&] {
     auto c = h.w.first<obj_quennet_menu_ctr>();
-    return h.w.room() == "rm_menu" && c && c.id() != not_this_controller && (!every_picture || c->out_of_date.empty());
+    return h.w.room() == "rm_menu" && c && c.id() != not_this_controller && (!every_picture || c->settled());
   }, 3000);
+}
+
+// Every animal that is not alive shows a still picture (or nothing yet) at scale 1, never its rig: a picture on
+// its way is made on a copy of the rig, out of sight.
+void expect_only_stills(game_harness& h) {
+  for (auto p : h.w.all<obj_quennet_preview_animal>()) {
+    if (p->is_animated) continue;
+    SCOPED_TRACE(p->anim_name);
+    EXPECT_FALSE(p->image.rig);
+    EXPECT_EQ(p->image.sprite, p->preview_img.image);
+    EXPECT_EQ(p->image_xscale, 1);
+  }
 }
 
 obj_quennet_preview_animal* preview_of(game_harness& h, const std::string& name) {
@@ -427,9 +440,11 @@ TEST(Menu, OneAnimalAliveAtATimeNeverTheSameTwiceInARow) {
 
   // In real time: the first animal comes to life 2 seconds after the menu is built...
   int frames = 0;
+  // (A frame later when its rig's pages had to be decoded first.)
   ASSERT_TRUE(h.until([&] {
     ++frames;
-    return h.w.count<obj_quennet_preview_animal>() && preview_of(h, ctr->prev_animed_animal);
+    auto* p = h.w.count<obj_quennet_preview_animal>() ? preview_of(h, ctr->prev_animed_animal) : nullptr;
+    return p && p->image.rig;
   }, 200));
   EXPECT_NEAR(frames, 120, 3);
   obj_quennet_preview_animal* first = preview_of(h, ctr->prev_animed_animal);
@@ -450,6 +465,7 @@ TEST(Menu, OneAnimalAliveAtATimeNeverTheSameTwiceInARow) {
   EXPECT_NEAR(frames, 60, 3);
 
   // Many turns in quick succession: never the same animal twice in a row, never two alive.
+  h.frames(2);
   std::string last = ctr->prev_animed_animal;
   for (int turn = 0; turn < 60; ++turn) {
     obj_quennet_preview_animal* alive = preview_of(h, ctr->prev_animed_animal);
@@ -457,6 +473,9 @@ TEST(Menu, OneAnimalAliveAtATimeNeverTheSameTwiceInARow) {
     alive->on_animation_end();
     ASSERT_FALSE(alive->is_animated);
     ctr->bring_one_to_life();
+    // Alive now, or in the next frame when its rig's pages had to be decoded first.
+    h.frames(2);
+    ASSERT_TRUE(preview_of(h, ctr->prev_animed_animal)->image.rig) << "turn " << turn;
     EXPECT_NE(ctr->prev_animed_animal, last) << "turn " << turn;
     last = ctr->prev_animed_animal;
     int alive_now = 0;
@@ -480,7 +499,8 @@ TEST(Menu, ImagesStayBoundedAcrossTwentyMenuEntries) {
       p->on_animation_end();
     }
     h.frames(1);
-    images.push_back(renderer_images(h));
+    // The rig host's pages stay for its life by design (one per animal at most): they are not the menu's.
+    images.push_back(renderer_images(h) - h.rigs.pages_loaded());
     rigs.push_back(h.g().rigs.size());
     cached.push_back(game::live_sprite_count(h.w));
     game::room_goto_ext(h.w, "rm_menu", 0, true);
@@ -515,31 +535,47 @@ TEST(Menu, StillPicturesAreKeptAndRenderedAgainOnlyWhenWhatTheyShowChanges) {
     std::ofstream(h.data / game::STILL_CACHE_FOLDER / "cat.png", std::ios::binary) << "not a picture";
   }
   auto ctr = h.w.first<obj_quennet_menu_ctr>();
+  // Back from colouring the bear.
+  h.g().coloring_animal = "bear";
   game::room_goto_ext(h.w, "rm_menu", 0, true);
   ASSERT_TRUE(wait_for_menu(h, ctr.id(), false));
   ctr = h.w.first<obj_quennet_menu_ctr>();
-  // Nothing was dressed to build the menu; the cat, whose kept picture no longer reads, comes first.
+  // Nothing was dressed to build the menu; the cat, whose kept picture no longer reads, comes first, then the
+  // bear just painted, compared at once. The others are compared in the frames after.
   EXPECT_EQ(ctr->counter_process_slots, 0);
   ASSERT_EQ(ctr->out_of_date.size(), 2u);
   EXPECT_EQ(ctr->out_of_date[0]->anim_name, "cat");
   EXPECT_EQ(ctr->out_of_date[1]->anim_name, "bear");
+  EXPECT_EQ(ctr->unchecked.size(), 14u);
   EXPECT_TRUE(preview_of(h, "cat")->preview_img.none()) << "nothing to show until it is rendered";
-  h.frames(1);
-  EXPECT_EQ(ctr->counter_process_slots, static_cast<int>(game::get_parts_list("cat")->size()));
-  for (const auto& e : game::menu_table_data()) {
-    SCOPED_TRACE(e.name);
-    EXPECT_EQ(preview_of(h, e.name)->image.sprite, preview_of(h, e.name)->preview_img.image);
-    EXPECT_EQ(pixels_of(e.name), first[e.name]) << "the kept picture, or one rendered just like it";
-  }
-  EXPECT_EQ(ctr->out_of_date.size(), 1u);
   auto red_in = [&](const std::string& name) {
     const auto px = pixels_of(name);
     int red = 0;
     for (size_t i = 0; i + 3 < px.size(); i += 4) red += px[i + 3] > 200 && px[i] > 200 && px[i + 1] < 40 ? 1 : 0;
     return red;
   };
-  EXPECT_EQ(red_in("bear"), 0) << "the out-of-date picture stands in for a frame";
-  h.frames(1);
+  // The cat is rendered after the cross-fade; meanwhile and until its new rendering the out-of-date bear stands
+  // in, and no animal ever shows a rig half-dressed.
+  int frames = 0;
+  ASSERT_TRUE(h.until([&] {
+    expect_only_stills(h);
+    return ++frames, !preview_of(h, "cat")->preview_img.none();
+  }, 30));
+  EXPECT_LE(frames, 17) << "the cross-fade (ten frames), then at worst two frames' wait for the cat's files, "
+                           "its pages, dressing and drawing";
+  EXPECT_EQ(ctr->counter_process_slots, static_cast<int>(game::get_parts_list("cat")->size()));
+  EXPECT_TRUE(ctr->unchecked.empty()) << "every kept picture was compared during the cross-fade";
+  for (const auto& e : game::menu_table_data()) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(pixels_of(e.name), first[e.name]) << "the kept picture, or one rendered just like it";
+  }
+  EXPECT_EQ(red_in("bear"), 0) << "the out-of-date picture stands in";
+  frames = 0;
+  ASSERT_TRUE(h.until([&] {
+    expect_only_stills(h);
+    return ++frames, ctr->settled();
+  }, 10));
+  EXPECT_LE(frames, 6) << "its files decoded ahead, or at worst two frames' wait, its pages, dressing, drawing";
   EXPECT_GT(red_in("bear"), 20) << "the child's new head shows";
   EXPECT_EQ(preview_of(h, "bear")->image.sprite, preview_of(h, "bear")->preview_img.image);
   EXPECT_TRUE(preview_of(h, "bear")->spr_die_list.empty());
@@ -555,6 +591,64 @@ TEST(Menu, StillPicturesAreKeptAndRenderedAgainOnlyWhenWhatTheyShowChanges) {
   EXPECT_EQ(ctr->counter_process_slots, 0) << slots_before;
   EXPECT_EQ(pixels_of("bear"), bear_now);
   EXPECT_TRUE(ctr->out_of_date.empty());
+}
+
+// An animal that comes to life while its picture is due plays with its dressing, and its picture is made when
+// it turns back, then showing what the child painted.
+TEST(Menu, AnAnimalBroughtToLifeWhileItsPictureIsDueGetsItWhenItTurnsBack) {
+  game_harness h(options("menu_alive_mid_picture"));
+  ASSERT_TRUE(wait_for_menu(h));
+  game::saves_of(h.w)->finish();
+  write_png(h.data / "images/bear/preview_head.png", 60, 50, {230, 10, 10, 255});
+  auto ctr = h.w.first<obj_quennet_menu_ctr>();
+  h.g().coloring_animal = "bear";
+  game::room_goto_ext(h.w, "rm_menu", 0, true);
+  ASSERT_TRUE(wait_for_menu(h, ctr.id(), false));
+  ctr = h.w.first<obj_quennet_menu_ctr>();
+  obj_quennet_preview_animal* bear = preview_of(h, "bear");
+  ASSERT_NE(bear, nullptr);
+  const int before = bear->preview_img.image;
+  auto red = [&] {
+    const auto* img = h.gfx.image_get(bear->preview_img.image);
+    int n = 0;
+    for (int y = 0; img && y < 200; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const auto c = img->frames[0].at(x, y);
+        n += c.a > 200 && c.r > 200 && c.g < 40 ? 1 : 0;
+      }
+    return n;
+  };
+  // Its picture is due (the cross-fade runs first) when it comes to life: the bear is the one picked (the others
+  // are taken out of the draw for it).
+  ASSERT_FALSE(ctr->settled());
+  for (auto p : h.w.all<obj_quennet_preview_animal>()) p->is_animated = p.get() != bear;
+  ctr->prev_animed_animal.clear();
+  ctr->bring_one_to_life();
+  for (auto p : h.w.all<obj_quennet_preview_animal>()) p->is_animated = p.get() == bear;
+  ASSERT_EQ(ctr->prev_animed_animal, "bear");
+  // Past the cross-fade, long enough for any picture to be made.
+  for (int i = 0; i < 30; ++i) {
+    h.frames(1);
+    expect_only_stills(h);
+  }
+  ASSERT_TRUE(bear->image.rig) << "alive, it shows its rig";
+  EXPECT_EQ(bear->image_xscale, bear->xscale);
+  EXPECT_EQ(bear->preview_img.image, before) << "no picture is made while it is alive";
+  EXPECT_FALSE(ctr->settled());
+
+  bear->flag_anim_end = true;
+  bear->on_animation_end();
+  EXPECT_EQ(bear->image.sprite, before) << "its old picture stands in";
+  int frames = 0;
+  ASSERT_TRUE(h.until([&] {
+    expect_only_stills(h);
+    return ++frames, ctr->settled();
+  }, 10));
+  EXPECT_LE(frames, 6);
+  EXPECT_NE(bear->preview_img.image, before);
+  EXPECT_GT(red(), 20) << "the child's new head shows";
+  EXPECT_TRUE(bear->spr_die_list.empty());
+  EXPECT_FALSE(game::sprite_exists(h.w, {before, -1})) << "the old picture was let go";
 }
 
 }  // namespace

@@ -216,13 +216,16 @@ TEST(SavePictures, OnePngPerPaintedAnimalAsTheMenuShowsIt) {
   pictures_game p("pictures_one");
   enter_grown_up_scene(*p.h);
   const size_t images_before = p.h->live_images();
+  // The rig host keeps the pages of every rig it loaded for its life, by design: they are not the save's.
+  const size_t pages_before = p.h->rigs.pages_loaded();
   p.save();
   EXPECT_EQ(names_in(p.folder()), (std::set<std::string>{p.name("bear"), p.name("cat")}));
   EXPECT_EQ(p.h->services.toast_text(), "Saved 2 pictures to " + p.folder().string());
   // The toast's own text image lives while the toast shows; once it has gone, nothing else may be left.
   ASSERT_TRUE(p.h->until([&] { return p.h->services.toast_text().empty(); }, 300)) << "the toast never ends";
   p.h->frames(1);
-  EXPECT_EQ(p.h->live_images(), images_before) << "the dressing and the drawing leave no image behind";
+  EXPECT_EQ(p.h->live_images() - (p.h->rigs.pages_loaded() - pages_before), images_before)
+      << "the dressing and the drawing leave no image behind";
   for (const char* animal : {"bear", "cat"}) {
     SCOPED_TRACE(animal);
     engine::gfx::pixmap img;
