@@ -37,17 +37,19 @@ void obj_start::on_create() {
   w().instance_create<obj_age_input_controller>(0, 0)->depth = 0;
   const std::string& os = G(*this).os_type;
   assets_init = os != "android";
-  logo_ = load_named_sprite(w(), "spr_logo");
-  set_sprite(*this, logo_);
   x = 512;
   y = 287.5;
   if (os == "desktop") {
+    // The desktop build leaves in this very frame, before anything is drawn, so its logo would be decoded (a
+    // strip of every frame, the largest picture of the start) only to be let go unseen: it is not loaded.
     create_shell_entities();
     arm_exit_timer();
     timer[0] = 1;
     image_speed = 0;
     return;
   }
+  logo_ = load_named_sprite(w(), "spr_logo");
+  set_sprite(*this, logo_);
   play_logo(w());
 }
 

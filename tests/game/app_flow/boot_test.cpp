@@ -118,6 +118,30 @@ TEST(Boot, GoesWhereTheLanguageCaseSays) {
   }
 }
 
+// The first frame: white with the logo's first frame at the centre on phones; plain white on the desktop, which
+// leaves in that frame and never loads the logo it would not show.
+TEST(Boot, FirstFrameShowsTheLogoOnPhonesAndWhiteOnTheDesktop) {
+  for (const std::string system : {"desktop", "ios", "android"}) {
+    harness_options o;
+    o.system = system;
+    o.assets = logo_assets();
+    o.name = "boot-first-" + system;
+    game_harness h(o);
+    h.frames(1);
+    const engine::gfx::pixmap& frame = h.gfx.window_frame();
+    ASSERT_EQ(frame.w, o.window_w) << system;
+    const auto at = [&](int x, int y) {
+      const uint8_t* p = frame.row(y) + size_t(x) * 4;
+      return engine::gfx::rgba8{p[0], p[1], p[2], p[3]};
+    };
+    const bool phone = system != "desktop";
+    EXPECT_EQ(at(512, 287), phone ? (engine::gfx::rgba8{200, 40, 40, 255}) : engine::gfx::WHITE) << system;
+    EXPECT_EQ(at(20, 20), engine::gfx::WHITE) << system;
+    EXPECT_EQ(at(1000, 560), engine::gfx::WHITE) << system;
+    EXPECT_EQ(h.g().sprite_cache.count("spr_logo"), phone ? 1u : 0u) << system;
+  }
+}
+
 TEST(Boot, DesktopPlaysNoLogoSound) {
   harness_options o;
   o.system = "desktop";
