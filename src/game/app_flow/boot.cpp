@@ -138,12 +138,8 @@ void obj_start::arm_exit_timer() {
 }
 
 void obj_start::on_draw() {
-  if (auto* r = w().ctx().gfx) {
-    const game_globals& g = G(*this);
-    r->fill_rect(static_cast<float>(g.view_x), static_cast<float>(g.view_y),
-                 static_cast<float>(g.view_x + g.game_width), static_cast<float>(g.view_y + g.game_height),
-                 engine::gfx::WHITE);
-  }
+  // The view is the whole frame: cleared to white in one plain fill, not blended over as a rectangle.
+  if (auto* r = w().ctx().gfx) r->clear(engine::gfx::WHITE, 1);
   if (sprite_exists(w(), logo_)) draw_self();
   // Once the exit is armed, the boot leaves on the frame after the configuration is in.
   if (G(*this).remote_init && logo_stopped_ && timer[0] > 2) timer[0] = 1;
