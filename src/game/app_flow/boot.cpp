@@ -95,6 +95,10 @@ void obj_start::create_shell_entities() {
   w().instance_create<obj_event_manager>(1, 1);
   create_sound_manager(w());
   timer[1] = start_optimize ? w().seconds_to_frames(3) : 10;
+  // The scene the boot will most likely leave for: its largest pictures are decoded during the waits, not in
+  // the frames of the change (the leave starts the same decode again only if it guessed wrong).
+  const game_globals& g = G(*this);
+  prefetch_scene_pictures(w(), g.current_mod == "XX" && g.system_language != "en" ? "rm_langSel" : "rm_menu");
 }
 
 void obj_start::on_timer(int n) {
