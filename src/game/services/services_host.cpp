@@ -20,7 +20,9 @@
 #include "game/locale/loc_text.hpp"
 #include "game/locale/text_image.hpp"
 #include "game/shell/analytics.hpp"
+#include "game/shell/scene_flow.hpp"
 #include "game/shell/stores.hpp"
+#include "game/shell/transition.hpp"
 
 namespace game {
 namespace {
@@ -183,9 +185,10 @@ void services_host::start_text_task() {
 
 void services_host::take_text_images(bool wait) {
   if (!texts_) return;
-  // Started from the frame after the one that asked: the frame that makes the host (the boot's first, on the
-  // desktop) has enough to do.
-  if (wait || w().frame() > texts_->asked_in_frame) start_text_task();
+  // Started from the frame after the one that asked, once no scene change is under way: the frame that makes
+  // the host (the boot's first, on the desktop) and the frames of a change have enough to do.
+  if (wait || (w().frame() > texts_->asked_in_frame && !w().first<obj_free_res>() && !w().first<obj_swap_room>()))
+    start_text_task();
   if (!wait && !texts_->done.load()) return;
   if (text_task_.joinable()) text_task_.join();
   const std::shared_ptr<text_job> job = std::move(texts_);
