@@ -54,8 +54,8 @@ class services_host : public engine::entity {
   void on_draw() override {}
 
   // Deletes every shared text image and makes them all again from loc_val. The texts are laid out and drawn
-  // beside the frame loop (a text renderer of the task's own); their images are put in `spr_text` at the first
-  // step after, or at once when one is asked for (text_image), so nobody ever sees one missing.
+  // beside the frame loop (a text renderer of the task's own); their images are put in `spr_text` a few frames
+  // later, or at once when one is asked for (text_image), so nobody ever sees one missing.
   void make_text_images();
   void delete_text_images();
   // The shared text image `index` (-1 where the table has none), waiting for the texts still being drawn.
@@ -72,7 +72,7 @@ class services_host : public engine::entity {
   void update_answer(const std::string& event);
   void rating_offer();
   void scene_music();
-  // Puts the drawn texts in `spr_text` once they are all done; with `wait`, waits for them.
+  // Puts the drawn texts in `spr_text` a fixed number of frames after their task started; with `wait`, at once.
   void take_text_images(bool wait);
   void start_text_task();
 
