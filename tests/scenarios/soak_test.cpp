@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "game/services/services_host.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "support/game_harness.hpp"
@@ -76,6 +77,8 @@ holdings count(test_support::game_harness& h) {
 bool settle_in_menu(test_support::game_harness& h) {
   if (!h.until([&] { return h.w.room() == "rm_menu"; }, 600)) return false;
   h.frames(QUIET_FRAMES);
+  // The shared text images, drawn beside the frame loop, are in place before anything is counted.
+  game::shared_text_image(h.w, 0);
   return h.w.room() == "rm_menu";
 }
 

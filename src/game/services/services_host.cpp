@@ -1,6 +1,7 @@
 #include "game/services/services_host.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -125,9 +126,6 @@ void services_host::delete_text_images() {
   }
 }
 
-// Frames the text task has before its images are put in place (a sixth of a second at 60 fps).
-constexpr uint64_t TEXT_TASK_FRAMES = 10;
-
 // What the text task draws: the texts in, their pixels out (read by the frame loop only after the join).
 struct services_host::text_job {
   struct item {
@@ -139,8 +137,9 @@ struct services_host::text_job {
   std::vector<item> items;
   std::string family;
   std::vector<text_pixels> pixels;  // one per item
-  uint64_t asked_in_frame = 0, started_in_frame = 0;
+  uint64_t asked_in_frame = 0;
   bool started = false;
+  std::atomic<bool> done{false};
 };
 
 void services_host::make_text_images() {
@@ -169,7 +168,6 @@ void services_host::start_text_task() {
   const std::shared_ptr<text_job> job = texts_;
   if (!job || job->started) return;
   job->started = true;
-  job->started_in_frame = w().frame();
   text_task_ = engine::background_task([job] {
     // Pango's objects belong to the thread that made them: the task draws with a renderer of its own.
     engine::text::text_renderer renderer;
@@ -181,6 +179,7 @@ void services_host::start_text_task() {
       // Where tasks share the frame loop's thread, one text a frame.
       engine::background_pause(std::chrono::milliseconds(0));
     }
+    job->done.store(true);
   });
 }
 
@@ -190,9 +189,8 @@ void services_host::take_text_images(bool wait) {
   // the host (the boot's first, on the desktop) and the frames of a change have enough to do.
   if (wait || (w().frame() > texts_->asked_in_frame && !w().first<obj_free_res>() && !w().first<obj_swap_room>()))
     start_text_task();
-  // Put in place a fixed number of frames after the start, waiting for the task should it not be done by then,
-  // so the frame in which they appear never depends on the machine's speed.
-  if (!wait && (!texts_->started || w().frame() < texts_->started_in_frame + TEXT_TASK_FRAMES)) return;
+  // Put in place at the first step after the task is done: a deadline would make a slow machine's frame wait.
+  if (!wait && !texts_->done.load()) return;
   if (text_task_.joinable()) text_task_.join();
   const std::shared_ptr<text_job> job = std::move(texts_);
   game_globals& g = G(*this);

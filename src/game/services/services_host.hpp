@@ -72,7 +72,7 @@ class services_host : public engine::entity {
   void update_answer(const std::string& event);
   void rating_offer();
   void scene_music();
-  // Puts the drawn texts in `spr_text` a fixed number of frames after their task started; with `wait`, at once.
+  // Puts the drawn texts in `spr_text` once their task is done; with `wait`, waits for it.
   void take_text_images(bool wait);
   void start_text_task();
 
