@@ -24,6 +24,8 @@ inline game::running_game_settings bench_settings(const fs::path& data) {
   s.install = false;
   s.services.system = "desktop";
   s.services.offline = true;
+  // The build's voice packs, as the program has them: a world without any would warn of it at every start.
+  s.services.default_pack_source = CZ_BENCH_PACKS_DIR;
   return s;
 }
 

@@ -54,6 +54,7 @@ struct painting_stage {
     o.name = "cz-bench-paint";
     o.window_w = 1920;
     o.window_h = 1080;
+    o.pack_source = CZ_BENCH_PACKS_DIR;  // the build's voice packs, as the program finds them
     if (const char* a = std::getenv("CZ_BENCH_ASSETS")) o.assets = a;
     return o;
   }

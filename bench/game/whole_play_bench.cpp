@@ -113,6 +113,7 @@ class whole_play {
     o.name = "cz-bench-whole-play";
     o.window_w = w;
     o.window_h = h;
+    o.pack_source = CZ_BENCH_PACKS_DIR;  // the build's voice packs, as the program finds them
     if (const char* a = std::getenv("CZ_BENCH_ASSETS")) o.assets = a;
     return o;
   }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "game/menu/obj_quennet_menu_ctr.hpp"
+#include "game/services/services_host.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "support/game_harness.hpp"
@@ -81,6 +82,8 @@ bool settle_in_menu(test_support::game_harness& h) {
     auto c = h.w.first<game::obj_quennet_menu_ctr>();
     return !c || c->settled();
   }, 300);
+  // The shared text images, drawn beside the frame loop, are in place before anything is counted.
+  game::shared_text_image(h.w, 0);
   return h.w.room() == "rm_menu";
 }
 

@@ -37,17 +37,19 @@ void obj_start::on_create() {
   w().instance_create<obj_age_input_controller>(0, 0)->depth = 0;
   const std::string& os = G(*this).os_type;
   assets_init = os != "android";
-  logo_ = load_named_sprite(w(), "spr_logo");
-  set_sprite(*this, logo_);
   x = 512;
   y = 287.5;
   if (os == "desktop") {
+    // The desktop build leaves in this very frame, before anything is drawn, so its logo would be decoded (a
+    // strip of every frame, the largest picture of the start) only to be let go unseen: it is not loaded.
     create_shell_entities();
     arm_exit_timer();
     timer[0] = 1;
     image_speed = 0;
     return;
   }
+  logo_ = load_named_sprite(w(), "spr_logo");
+  set_sprite(*this, logo_);
   play_logo(w());
 }
 
@@ -93,6 +95,10 @@ void obj_start::create_shell_entities() {
   w().instance_create<obj_event_manager>(1, 1);
   create_sound_manager(w());
   timer[1] = start_optimize ? w().seconds_to_frames(3) : 10;
+  // The scene the boot will most likely leave for: its largest pictures are decoded during the waits, not in
+  // the frames of the change (the leave starts the same decode again only if it guessed wrong).
+  const game_globals& g = G(*this);
+  prefetch_scene_pictures(w(), g.current_mod == "XX" && g.system_language != "en" ? "rm_langSel" : "rm_menu");
 }
 
 void obj_start::on_timer(int n) {
@@ -136,12 +142,8 @@ void obj_start::arm_exit_timer() {
 }
 
 void obj_start::on_draw() {
-  if (auto* r = w().ctx().gfx) {
-    const game_globals& g = G(*this);
-    r->fill_rect(static_cast<float>(g.view_x), static_cast<float>(g.view_y),
-                 static_cast<float>(g.view_x + g.game_width), static_cast<float>(g.view_y + g.game_height),
-                 engine::gfx::WHITE);
-  }
+  // The view is the whole frame: cleared to white in one plain fill, not blended over as a rectangle.
+  if (auto* r = w().ctx().gfx) r->clear(engine::gfx::WHITE, 1);
   if (sprite_exists(w(), logo_)) draw_self();
   // Once the exit is armed, the boot leaves on the frame after the configuration is in.
   if (G(*this).remote_init && logo_stopped_ && timer[0] > 2) timer[0] = 1;

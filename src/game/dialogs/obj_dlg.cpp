@@ -3,6 +3,7 @@
 #include "engine/gfx/renderer.hpp"
 #include "engine/runtime/log.hpp"
 #include "engine/services/host.hpp"
+#include "game/services/services_host.hpp"
 #include "game/shell/image_cache.hpp"
 
 namespace game {
@@ -33,10 +34,7 @@ bool image_box_hit(const engine::world& w, int image, double x, double y, double
   return px >= left && py >= top && px < left + img->w() * scale && py < top + img->h() * scale;
 }
 
-int shared_text(const engine::world& w, int index) {
-  const auto& t = G(w).spr_text;
-  return index >= 0 && static_cast<size_t>(index) < t.size() ? t[static_cast<size_t>(index)] : -1;
-}
+int shared_text(const engine::world& w, int index) { return shared_text_image(w, index); }
 
 }  // namespace
 

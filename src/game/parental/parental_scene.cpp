@@ -53,11 +53,8 @@ void draw_text_image(engine::world& w, int image, double x, double y, double xsc
   r->draw_image(engine::gfx::tex_ref::of_image(image), static_cast<float>(x), static_cast<float>(y), p);
 }
 
-// A shared text image, or -1 while the services host remakes them (the button then draws its image alone).
-int shared_text(const engine::world& w, int index) {
-  const auto& t = G(w).spr_text;
-  return index >= 0 && static_cast<size_t>(index) < t.size() ? t[static_cast<size_t>(index)] : -1;
-}
+// A shared text image (waiting for texts still being drawn), or -1 where there is none.
+int shared_text(const engine::world& w, int index) { return shared_text_image(w, index); }
 
 template <class T>
 engine::handle<T> place(engine::world& w, const char* type, std::pair<double, double> fallback) {

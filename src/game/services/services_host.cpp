@@ -1,7 +1,10 @@
 #include "game/services/services_host.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -17,7 +20,9 @@
 #include "game/locale/loc_text.hpp"
 #include "game/locale/text_image.hpp"
 #include "game/shell/analytics.hpp"
+#include "game/shell/scene_flow.hpp"
 #include "game/shell/stores.hpp"
+#include "game/shell/transition.hpp"
 
 namespace game {
 namespace {
@@ -104,6 +109,8 @@ void services_host::on_create() {
 }
 
 void services_host::on_destroy() {
+  if (text_task_.joinable()) text_task_.join();
+  texts_.reset();
   delete_text_images();
   engine::entity::on_destroy();
 }
@@ -119,20 +126,96 @@ void services_host::delete_text_images() {
   }
 }
 
+// What the text task draws: the texts in, their pixels out (read by the frame loop only after the join).
+struct services_host::text_job {
+  struct item {
+    int index = -1;
+    std::string text;
+    bool resize = false;
+    int size = 0, max_width = 0, max_height = 0;
+  };
+  std::vector<item> items;
+  std::string family;
+  std::vector<text_pixels> pixels;  // one per item
+  uint64_t asked_in_frame = 0;
+  bool started = false;
+  std::atomic<bool> done{false};
+};
+
 void services_host::make_text_images() {
+  if (text_task_.joinable()) text_task_.join();
+  texts_.reset();
   delete_text_images();
   game_globals& g = G(*this);
   g.spr_text.assign(SPR_TEXT_COUNT, -1);
   const engine::context& ctx = w().ctx();
-  auto text_of = [&](const char* key) { return ums_get_loc_text(loc_key, loc_val, key); };
-  for (const auto& t : TEXT_IMAGES) {
-    const std::string text = t.key ? text_of(t.key) : std::string(t.fixed);
-    g.spr_text[t.index] = t.resize ? ums_resize(ctx, t.size, text, TEXT_STYLE, t.max_width, t.max_height)
-                                   : _text_to_sprite(ctx, text, t.size, TEXT_STYLE, t.max_width);
+  if (!ctx.text || !ctx.gfx) {
+    engine::log_error("locale: a text image was asked for before the text renderer and the renderer were set");
+    return;
   }
-  g.spr_text[11] = ums_resize(ctx, 32, text_of("like_game") + "\n" + text_of("rate_it"), TEXT_STYLE, 500, 150);
-  for (int id : g.spr_text)
+  auto job = std::make_shared<text_job>();
+  job->family = ctx.text->font_family();
+  auto text_of = [&](const char* key) { return ums_get_loc_text(loc_key, loc_val, key); };
+  for (const auto& t : TEXT_IMAGES)
+    job->items.push_back({t.index, t.key ? text_of(t.key) : std::string(t.fixed), t.resize, t.size, t.max_width,
+                          t.max_height});
+  job->items.push_back({11, text_of("like_game") + "\n" + text_of("rate_it"), true, 32, 500, 150});
+  job->asked_in_frame = w().frame();
+  texts_ = job;
+}
+
+void services_host::start_text_task() {
+  const std::shared_ptr<text_job> job = texts_;
+  if (!job || job->started) return;
+  job->started = true;
+  text_task_ = engine::background_task([job] {
+    // Pango's objects belong to the thread that made them: the task draws with a renderer of its own.
+    engine::text::text_renderer renderer;
+    renderer.set_font_family(job->family);
+    for (const auto& t : job->items) {
+      auto render = [&](int size) { return render_text_pixels(renderer, t.text, size, TEXT_STYLE, t.max_width); };
+      job->pixels.push_back(t.resize ? fit_text(render, t.size, t.max_width, t.max_height).pixels
+                                     : render(t.size));
+      // Where tasks share the frame loop's thread, one text a frame.
+      engine::background_pause(std::chrono::milliseconds(0));
+    }
+    job->done.store(true);
+  });
+}
+
+void services_host::take_text_images(bool wait) {
+  if (!texts_) return;
+  // Started from the frame after the one that asked, once no scene change is under way: the frame that makes
+  // the host (the boot's first, on the desktop) and the frames of a change have enough to do.
+  if (wait || (w().frame() > texts_->asked_in_frame && !w().first<obj_free_res>() && !w().first<obj_swap_room>()))
+    start_text_task();
+  // Put in place at the first step after the task is done: a deadline would make a slow machine's frame wait.
+  if (!wait && !texts_->done.load()) return;
+  if (text_task_.joinable()) text_task_.join();
+  const std::shared_ptr<text_job> job = std::move(texts_);
+  game_globals& g = G(*this);
+  const engine::context& ctx = w().ctx();
+  if (!ctx.gfx) return;
+  g.spr_text.assign(SPR_TEXT_COUNT, -1);
+  for (size_t i = 0; i < job->items.size() && i < job->pixels.size(); ++i) {
+    const text_pixels& p = job->pixels[i];
+    if (p.width <= 0 || p.height <= 0) continue;
+    const int id = ctx.gfx->image_create_from_pixels(p.width, p.height, p.rgba.data(), p.xorig, p.yorig);
     if (id >= 0) text_sprite_align(ctx, id, 1, 1);
+    g.spr_text[static_cast<size_t>(job->items[i].index)] = id;
+  }
+}
+
+int services_host::text_image(int index) {
+  take_text_images(true);
+  const auto& t = G(*this).spr_text;
+  return index >= 0 && static_cast<size_t>(index) < t.size() ? t[static_cast<size_t>(index)] : -1;
+}
+
+int shared_text_image(const engine::world& w, int index) {
+  if (auto host = w.first<services_host>()) return host->text_image(index);
+  const auto& t = G(w).spr_text;
+  return index >= 0 && static_cast<size_t>(index) < t.size() ? t[static_cast<size_t>(index)] : -1;
 }
 
 // --- remote configuration -----------------------------------------------------------------------------------------
@@ -203,6 +286,7 @@ void services_host::on_timer(int n) {
 }
 
 void services_host::on_step() {
+  take_text_images(false);
   if (!fetch_def) return;
   if (--fetch_def_time > 0) return;
   fetch_def = false;

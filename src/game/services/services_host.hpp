@@ -6,10 +6,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/runtime/background.hpp"
 #include "engine/runtime/entity.hpp"
 #include "engine/runtime/world.hpp"
 
@@ -51,9 +53,13 @@ class services_host : public engine::entity {
   void on_service(const engine::service_record& r) override;
   void on_draw() override {}
 
-  // Deletes every shared text image and makes them all again from loc_val.
+  // Deletes every shared text image and makes them all again from loc_val. The texts are laid out and drawn
+  // beside the frame loop (a text renderer of the task's own); their images are put in `spr_text` a few frames
+  // later, or at once when one is asked for (text_image), so nobody ever sees one missing.
   void make_text_images();
   void delete_text_images();
+  // The shared text image `index` (-1 where the table has none), waiting for the texts still being drawn.
+  int text_image(int index);
   // Reads every remote variable into its global; reports them when `fetch` is true.
   void read_remote_vars();
   void firebase_answers_default();
@@ -66,7 +72,18 @@ class services_host : public engine::entity {
   void update_answer(const std::string& event);
   void rating_offer();
   void scene_music();
+  // Puts the drawn texts in `spr_text` once their task is done; with `wait`, waits for it.
+  void take_text_images(bool wait);
+  void start_text_task();
+
+  struct text_job;
+  std::shared_ptr<text_job> texts_;
+  engine::background_task text_task_;
 };
+
+// A shared text image by its index: the services host's (waiting for texts still being drawn), or `spr_text`'s
+// entry when there is no host; -1 where there is none.
+int shared_text_image(const engine::world& w, int index);
 
 // The text of `key` in the current language from the services host's lists (English texts when the host
 // does not exist yet, so a caller before the boot's shell entities still gets a readable text).

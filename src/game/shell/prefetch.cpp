@@ -1,5 +1,6 @@
 #include "game/shell/prefetch.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -22,6 +23,16 @@ std::string file_stamp(const std::string& file) {
 picture_prefetch::~picture_prefetch() { task_.join(); }
 
 void picture_prefetch::start(std::vector<std::string> files) {
+  {
+    // Asked again for the same files, none replaced or taken since: the decode already under way goes on.
+    std::lock_guard lock(mutex_);
+    const bool same = !files.empty() && files.size() == files_.size() &&
+                      std::all_of(files.begin(), files.end(), [&](const std::string& f) {
+                        auto it = files_.find(f);
+                        return it != files_.end() && it->second.stamp == file_stamp(f);
+                      });
+    if (same) return;
+  }
   task_.join();
   {
     std::lock_guard lock(mutex_);

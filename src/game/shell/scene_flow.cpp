@@ -28,11 +28,15 @@ std::vector<std::string> first_pictures_of(const engine::world& w, const std::st
 
 }  // namespace
 
+void prefetch_scene_pictures(engine::world& w, const std::string& scene) {
+  prefetch_pictures(w, first_pictures_of(w, scene));
+}
+
 void room_goto_ext(engine::world& w, const std::string& target, int kind, bool release) {
   game_globals& g = G(w);
   g.room_next_ = target;
   if (w.room() != "rm_free_res" && release) {
-    prefetch_pictures(w, first_pictures_of(w, target));
+    prefetch_scene_pictures(w, target);
     auto r = w.instance_create<obj_free_res>(1, 1);
     r->rmm = target;
     r->type = kind;

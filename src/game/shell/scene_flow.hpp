@@ -13,6 +13,9 @@ namespace game {
 // kind: -1 no transition, 0 cross-fade. release: through the release scene (the game always passes true).
 // The change happens at the end of the frame; the caller's code after the call still runs in the old scene.
 void room_goto_ext(engine::world& w, const std::string& target, int kind = 0, bool release = true);
+// Starts decoding the largest pictures of `scene` beside the frame loop (prefetch.hpp), as room_goto_ext does:
+// a scene that knows its next one early starts them sooner; asked again, a decode under way goes on.
+void prefetch_scene_pictures(engine::world& w, const std::string& scene);
 
 // The release entity: lives from the call in the old scene until the target scene starts.
 class obj_free_res : public engine::entity {

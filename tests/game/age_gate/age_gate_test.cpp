@@ -15,6 +15,7 @@
 #include "game/age_gate/age_window.hpp"
 #include "game/age_gate/year_list.hpp"
 #include "game/menu/obj_quennet_menu_ctr.hpp"
+#include "game/services/services_host.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "support/game_harness.hpp"
 
@@ -161,6 +162,9 @@ TEST(AgeGate, TheListsButtonsLetThePressThatOpenedItGoAndCancelKeepsWhatTheWindo
   run.open_list();
   run.press_cancel();
   ASSERT_EQ(run.list(), nullptr);
+  // The shared text images are drawn beside the frame loop after the boot: in place first, so the count below
+  // is the list's alone.
+  game::shared_text_image(h.w, 0);
   const size_t images_before = h.live_images();
   h.tap(WX, WY);
   ASSERT_NE(run.list(), nullptr);

@@ -1,6 +1,7 @@
 // The boot's waits for each kind of system and first run, and where it goes for each language case.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "engine/gfx/png_io.hpp"
@@ -114,6 +115,46 @@ TEST(Boot, GoesWhereTheLanguageCaseSays) {
     EXPECT_EQ(h.g().update_lang, c.update_lang);
     if (std::string(c.stored) == "XX" && std::string(c.system_lang) == "en") {
       EXPECT_EQ(h.g().current_mod, "en");
+    }
+  }
+}
+
+// The first frame, at the usual shapes and an odd one: the whole frame white, with the logo's first frame at the
+// centre on phones; the desktop, which leaves in that frame, never loads the logo it would not show.
+TEST(Boot, FirstFrameIsWhiteWithTheLogoOnPhonesAndWhiteAloneOnTheDesktop) {
+  struct shape {
+    int w, h;
+  };
+  const shape shapes[] = {{1024, 575}, {1024, 768}, {1280, 800}, {844, 390}, {1001, 603}};
+  for (const std::string system : {"desktop", "ios", "android"}) {
+    for (const shape& sh : shapes) {
+      SCOPED_TRACE(testing::Message() << system << " " << sh.w << "x" << sh.h);
+      harness_options o;
+      o.system = system;
+      o.assets = logo_assets();
+      o.window_w = sh.w;
+      o.window_h = sh.h;
+      o.name = "boot-first-" + system;
+      o.data = scratch_dir(o.name);
+      game_harness h(o);
+      h.frames(1);
+      const engine::gfx::pixmap& frame = h.gfx.window_frame();
+      ASSERT_EQ(frame.w, sh.w);
+      ASSERT_EQ(frame.h, sh.h);
+      const auto at = [&](int x, int y) {
+        const uint8_t* p = frame.row(y) + size_t(x) * 4;
+        return engine::gfx::rgba8{p[0], p[1], p[2], p[3]};
+      };
+      const bool phone = system != "desktop";
+      EXPECT_EQ(at(sh.w / 2, sh.h / 2), phone ? (engine::gfx::rgba8{200, 40, 40, 255}) : engine::gfx::WHITE);
+      // Away from the logo (a few pixels across at most), every pixel is white, the edges included.
+      long not_white = 0;
+      for (int y = 0; y < sh.h; ++y)
+        for (int x = 0; x < sh.w; ++x)
+          if (std::abs(x - sh.w / 2) > sh.w / 8 || std::abs(y - sh.h / 2) > sh.h / 8)
+            not_white += at(x, y) != engine::gfx::WHITE;
+      EXPECT_EQ(not_white, 0);
+      EXPECT_EQ(h.g().sprite_cache.count("spr_logo"), phone ? 1u : 0u);
     }
   }
 }

@@ -215,6 +215,8 @@ struct pictures_game {
 TEST(SavePictures, OnePngPerPaintedAnimalAsTheMenuShowsIt) {
   pictures_game p("pictures_one");
   enter_grown_up_scene(*p.h);
+  // The shared text images are drawn beside the frame loop: in place first, so the count is the saving's alone.
+  game::shared_text_image(p.h->w, 0);
   const size_t images_before = p.h->live_images();
   // The rig host keeps the pages of every rig it loaded for its life, by design: they are not the save's.
   const size_t pages_before = p.h->rigs.pages_loaded();

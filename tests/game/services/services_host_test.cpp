@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/storage/store.hpp"
 #include "game/build_settings.hpp"
 #include "game/dialogs/obj_dlg.hpp"
 #include "game/dialogs/open_dialog.hpp"
+#include "game/locale/text_image.hpp"
 #include "game/services/bare_game.hpp"
 #include "game/services/services_host.hpp"
 #include "game/shell/sound_calls.hpp"
@@ -354,12 +357,19 @@ std::pair<int, int> image_size(bare_game& b, int id) {
   return img ? std::pair{img->w(), img->h()} : std::pair{0, 0};
 }
 
+// Every shared text image as a reader gets it (waiting for texts still being drawn).
+std::vector<int> text_images(bare_game& b) {
+  std::vector<int> out;
+  for (int i = 0; i < game::SPR_TEXT_COUNT; ++i) out.push_back(game::shared_text_image(b.w, i));
+  return out;
+}
+
 TEST(SharedTexts, TheTableIndicesHoldImagesAndLeavingTheLanguageSceneRemakesThem) {
   bare_game b({.system = "desktop", .name = "texts"});
   b.g().current_mod = "en";
   start_host(b);
   const std::vector<int> listed{3, 6, 7, 8, 10, 11, 12, 14, 17, 18, 19, 20};
-  const std::vector<int> before = b.g().spr_text;
+  const std::vector<int> before = text_images(b);
   ASSERT_EQ(before.size(), 21u);
   for (int i = 0; i < 21; ++i) {
     const bool is_listed = std::find(listed.begin(), listed.end(), i) != listed.end();
@@ -373,10 +383,10 @@ TEST(SharedTexts, TheTableIndicesHoldImagesAndLeavingTheLanguageSceneRemakesThem
   b.g().current_mod = "ru";
   // Out of the language scene through the release scene: remade there, and again at the destination.
   b.go("rm_free_res");
-  const std::vector<int> at_release = b.g().spr_text;
+  const std::vector<int> at_release = text_images(b);
   EXPECT_NE(at_release, before);
   b.go("rm_menu");
-  const std::vector<int> after = b.g().spr_text;
+  const std::vector<int> after = text_images(b);
   EXPECT_NE(after, at_release);
   for (int i : listed) {
     EXPECT_FALSE(b.gfx.image_exists(before[static_cast<size_t>(i)])) << "old image " << i << " still lives";
@@ -391,10 +401,51 @@ TEST(SharedTexts, TheTableIndicesHoldImagesAndLeavingTheLanguageSceneRemakesThem
   EXPECT_EQ(b.g().spr_text, after);
 }
 
+// The texts are drawn beside the frame loop: each image is what the frame loop would have made itself (same size,
+// origin and pixels), and they are in place within a few frames without anyone asking.
+TEST(SharedTexts, DrawnBesideTheFrameLoopAsTheFrameLoopWouldDrawThem) {
+  for (const std::string system : {"desktop", "android"}) {
+    bare_game b({.system = system, .name = "texts_beside_" + system});
+    b.g().current_mod = "en";
+    start_host(b);
+    // Frames as a game runs them, the rest of each one left to the task (ten seconds at most: a hung task).
+    for (int i = 0; i < 10000 && b.g().spr_text[7] < 0; ++i) {
+      b.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(b.g().spr_text[7], 0) << system << ": never put in place by the frames";
+    const engine::context& ctx = b.w.ctx();
+    struct made_here {
+      int index;
+      int image;
+    };
+    const made_here cases[] = {
+        {7, game::_text_to_sprite(ctx, game::loc_text(b.w, "ok"), 36, 6, 250)},
+        {6, game::ums_resize(ctx, 26, game::loc_text(b.w, "rate_us"), 6, 190, 60)},
+        {11, game::ums_resize(ctx, 32, game::loc_text(b.w, "like_game") + "\n" + game::loc_text(b.w, "rate_it"), 6,
+                              500, 150)},
+        {17, game::_text_to_sprite(ctx, "retry download", 26, 6, 200)},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << system << ", index " << c.index);
+      game::text_sprite_align(ctx, c.image, 1, 1);
+      const auto* want = b.gfx.image_get(c.image);
+      const auto* got = b.gfx.image_get(game::shared_text_image(b.w, c.index));
+      ASSERT_TRUE(want && got);
+      EXPECT_EQ(got->xorig, want->xorig);
+      EXPECT_EQ(got->yorig, want->yorig);
+      ASSERT_EQ(got->frames.size(), 1u);
+      EXPECT_EQ(got->frames[0].w, want->frames[0].w);
+      EXPECT_EQ(got->frames[0].h, want->frames[0].h);
+      EXPECT_TRUE(got->frames[0].px == want->frames[0].px) << "the pixels differ";
+    }
+  }
+}
+
 TEST(SharedTexts, TheHostReleasesItsImagesWhenItEnds) {
   bare_game b({.system = "desktop", .name = "texts_end"});
   auto host = start_host(b);
-  const std::vector<int> made = b.g().spr_text;
+  const std::vector<int> made = text_images(b);
   host->instance_destroy();
   for (int id : made) {
     if (id >= 0) {

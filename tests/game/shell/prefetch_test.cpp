@@ -53,4 +53,50 @@ TEST(Prefetch, ALoadTakesTheDecodedPixelsOnceAndNothingOfAFileThatChangedOrDoesN
   EXPECT_TRUE(p.take(b));
 }
 
+// Asked again for the same files, the decode under way goes on; a file replaced or taken since makes it start
+// over, and the replaced file's new picture is what a load then takes.
+TEST(Prefetch, AskedAgainItGoesOnUnlessAFileChangedOrWasTaken) {
+  const fs::path dir = test_support::scratch_dir("prefetch-again");
+  const std::string a = (dir / "a.png").string(), b = (dir / "b.png").string();
+  ASSERT_TRUE(engine::gfx::png_save(a, picture(31, 17, 3)));
+  ASSERT_TRUE(engine::gfx::png_save(b, picture(8, 8, 5)));
+  game::picture_prefetch p;
+  p.start({a, b});
+  p.start({a, b});
+  auto got = p.take(a);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->w, 31);
+  EXPECT_FALSE(p.take(a)) << "taken once, however often it was asked for";
+
+  // a was taken: asked again, it is decoded again.
+  p.start({a, b});
+  EXPECT_TRUE(p.take(a));
+
+  // b replaced between two asks: the second decodes the new picture.
+  p.start({a, b});
+  ASSERT_TRUE(engine::gfx::png_save(b, picture(40, 40, 9)));
+  p.start({a, b});
+  got = p.take(b);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->w, 40);
+}
+
+// On a phone the boot knows where it goes once the logo has played: the menu's picture is decoded during the
+// waits that follow, before the boot leaves.
+TEST(Prefetch, ThePhonesBootDecodesTheMenusPictureDuringItsWaits) {
+  test_support::harness_options o;
+  o.system = "ios";
+  o.name = "prefetch-boot";
+  test_support::game_harness h(o);
+  ASSERT_TRUE(h.until([&] { return h.g().prefetch != nullptr; }, 400)) << "nothing asked for during the boot";
+  EXPECT_EQ(h.w.room(), "rm_start");
+  const auto bg = h.store.resolve_read("coloring_animal/bg_brivolo.png");
+  ASSERT_TRUE(bg);
+  const auto got = game::take_prefetched(h.w, bg->string());
+  ASSERT_TRUE(got);
+  engine::gfx::pixmap want;
+  ASSERT_TRUE(engine::gfx::png_load(bg->string(), want));
+  EXPECT_EQ(got->px, want.px);
+}
+
 }  // namespace
