@@ -69,6 +69,10 @@ TEST(SceneFlow, CrossFadeRunsTenFramesFromTheCapturedLastFrame) {
   ASSERT_GE(reds.size(), 2u);
   EXPECT_GT(reds.front(), 200) << "the fade starts from the captured old frame";
   for (size_t i = 1; i < reds.size(); ++i) EXPECT_LT(reds[i], reds[i - 1]) << "the new scene comes in steadily";
+  // Frame i mixes a tenth more of the new scene each time: red 255 (1 - i / 10), to a level; the tenth, where the
+  // fade ends, shows the new scene alone.
+  for (size_t i = 0; i + 1 < reds.size(); ++i) EXPECT_NEAR(reds[i], 255 * (1 - i / 10.0), 1) << "frame " << i;
+  EXPECT_EQ(reds.back(), 0);
   h.frames(1);
   const auto& after = h.gfx.window_frame();
   EXPECT_EQ(after.at(after.w / 2, after.h / 2).b, 255) << "after the fade the new scene shows alone";
