@@ -178,7 +178,11 @@ void obj_vemba_controller::build_finished_animal() {
     c = made.get();
   }
   c->set_animal(animal_name);
-  set_sprite(*c, loadSprite(wd, skeleton_path(animal_name), "spr_vemba_animal_" + animal_name));
+  // The rig the stage painted on was read from the same file in this scene: a copy of it spares the frame the
+  // file's second parse. Without it ("play_dance") the file is read.
+  sprite_ref skeleton = cached_sprite(wd, "spr_vemba_animal");
+  if (!rig_of(wd, skeleton)) skeleton = loadSprite(wd, skeleton_path(animal_name), "spr_vemba_animal_" + animal_name);
+  set_sprite(*c, skeleton);
   c->set_scale(0.5);
   engine::rig* r = c->rig();
   // Built again on the same canvas (every idle loop that ends while the dance buttons are still hidden): the
