@@ -63,6 +63,13 @@ std::optional<engine::gfx::pixmap> picture_prefetch::take(const std::string& fil
   return std::move(e.pixels);
 }
 
+bool picture_prefetch::busy() {
+  std::lock_guard lock(mutex_);
+  for (const auto& [file, e] : files_)
+    if (!e.done) return true;
+  return false;
+}
+
 void prefetch_pictures(engine::world& w, const std::vector<std::string>& rel_paths) {
   const engine::storage* store = w.ctx().store;
   if (!store) return;

@@ -3,8 +3,10 @@
 // the load decodes the file itself.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/gfx/png_io.hpp"
 #include "game/shell/prefetch.hpp"
@@ -51,6 +53,22 @@ TEST(Prefetch, ALoadTakesTheDecodedPixelsOnceAndNothingOfAFileThatChangedOrDoesN
   p.start({b});
   EXPECT_FALSE(p.take(a));
   EXPECT_TRUE(p.take(b));
+}
+
+TEST(Prefetch, BusyUntilEveryDecodeAskedForHasEnded) {
+  const fs::path dir = test_support::scratch_dir("prefetch_busy");
+  const std::string a = (dir / "a.png").string(), gone = (dir / "gone.png").string();
+  ASSERT_TRUE(engine::gfx::png_save(a, picture(64, 64, 3)));
+  game::picture_prefetch p;
+  EXPECT_FALSE(p.busy()) << "nothing asked for";
+  p.start({a, gone});
+  EXPECT_TRUE(p.take(a));
+  // The missing file ends too (with nothing); then nothing is under way, also with a's pixels taken.
+  for (int i = 0; i < 1000 && p.busy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(p.busy());
+  EXPECT_FALSE(p.take(gone));
+  p.start({});
+  EXPECT_FALSE(p.busy()) << "an empty start";
 }
 
 }  // namespace
