@@ -5,6 +5,11 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "engine/runtime/background.hpp"
 
@@ -57,6 +62,13 @@ void background_task::join() {
 }
 
 void background_pause(std::chrono::milliseconds at_most) { std::this_thread::sleep_for(at_most); }
+
+void background_lower_priority() {
+#if defined(__linux__)
+  // A Linux thread has a nice value of its own (the task's thread ends with the task).
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#endif
+}
 
 void run_background_tasks() {}
 

@@ -7,24 +7,7 @@
 #include "engine/storage/storage.hpp"
 #include "game/globals.hpp"
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 namespace game {
-namespace {
-
-// The decodes run where the frame loop leaves the core idle (waiting for the display) and never take a share of
-// a frame on a device with one core. Linux threads carry a nice value of their own; elsewhere nothing changes.
-void yield_to_the_frame_loop() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
-#endif
-}
-
-}  // namespace
 
 std::string file_stamp(const std::string& file) {
   std::error_code ec;
@@ -46,7 +29,8 @@ void picture_prefetch::start(std::vector<std::string> files) {
     for (const std::string& f : files) files_[f] = {file_stamp(f), false, std::nullopt};
   }
   task_ = engine::background_task([this, files = std::move(files)] {
-    yield_to_the_frame_loop();
+    // The decodes use the time the frame loop leaves idle, never a share of a frame (one core).
+    engine::background_lower_priority();
     for (const std::string& f : files) {
       engine::gfx::pixmap px;
       const bool ok = engine::gfx::png_load(f, px);
