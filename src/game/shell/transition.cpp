@@ -137,18 +137,9 @@ void obj_swap_room::on_post_draw() {
     const float dw = static_cast<float>(r->target_w(main)), dh = static_cast<float>(r->target_h(main));
     r->clear(gfx::BLACK, 1);
     r->set_blend_enabled(false);
-    if (capture_.image >= 0) {
-      // The new scene copied as it is and the old one laid over it, fading out: the same mix as the new scene
-      // fading in over the old (to a level in a few channels), but only the still capture is filtered, so its
-      // premultiplied copy is made once a fade instead of the main target's every frame.
-      r->draw_image_stretched(gfx::tex_ref::of_target(main), dx, dy, dw, dh);
-      r->set_blend_enabled(true);
-      r->draw_image_stretched(gfx::tex_ref::of_image(capture_.image), dx, dy, dw, dh, gfx::WHITE,
-                              static_cast<float>(1 - pos));
-    } else {
-      r->set_blend_enabled(true);
-      r->draw_image_stretched(gfx::tex_ref::of_target(main), dx, dy, dw, dh, gfx::WHITE, static_cast<float>(pos));
-    }
+    if (capture_.image >= 0) r->draw_image_stretched(gfx::tex_ref::of_image(capture_.image), dx, dy, dw, dh);
+    r->set_blend_enabled(true);
+    r->draw_image_stretched(gfx::tex_ref::of_target(main), dx, dy, dw, dh, gfx::WHITE, static_cast<float>(pos));
     r->pop_target();
   }
   pos = std::min(1.0, pos + anim_sped);
