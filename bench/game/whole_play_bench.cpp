@@ -2,8 +2,8 @@
 // and waits), every one of the sixteen animals in the next-animal order coloured part by part with the robot's
 // tools, every scene change, the dances, the finale, and the pop-up's repaint and play. The robot's driver
 // (tests/support/robot_child.hpp) plays; every frame's time is kept with the scene and the step it ran in.
-// While saves wait for the background worker, each frame is followed by the rest of its 16.7 ms, the time a
-// game at 60 Hz waits for the display anyway.
+// While saves wait for the background worker or the next scene's pictures are decoded ahead, each frame is
+// followed by the rest of its 16.7 ms, the time a game at 60 Hz waits for the display anyway.
 // Reported: median_ms, p99_ms, max_ms, frames, frames_over_16ms (over 16.7 ms, one frame at 60 Hz) and the peak
 // resident memory over the play (peak_rss_mb); each slow frame is printed with its scene and step.
 // Assets: $CZ_BENCH_ASSETS if set, else the build's generated tree.
@@ -28,6 +28,7 @@
 #include "game/menu/obj_quennet_preview_animal.hpp"
 #include "game/menu/obj_quennet_sub_frame.hpp"
 #include "game/shell/buttons.hpp"
+#include "game/shell/prefetch.hpp"
 #include "game/shell/save_queue.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/stage/dance.hpp"
@@ -78,10 +79,17 @@ class whole_play {
       }
       last_scene_ = std::move(now);
       // Frames run back to back here, but a game waits for the display between them; saves waiting for the
-      // background worker get that rest of the frame, as they would at 60 Hz (the play runs on one core).
-      if (const game::save_queue* q = game::saves_of(robot.h.w); q && q->waiting() > 0 && ms < frame_budget_ms)
+      // background worker, and pictures the next scene decodes ahead, get that rest of the frame, as they would
+      // at 60 Hz (the play runs on one core).
+      if (worker_busy() && ms < frame_budget_ms)
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(frame_budget_ms - ms));
     };
+  }
+  // Saves wait for the background worker, or the next scene's pictures are still being decoded.
+  bool worker_busy() {
+    const game::save_queue* q = game::saves_of(robot.h.w);
+    const auto& prefetch = game::G(robot.h.w).prefetch;
+    return (q && q->waiting() > 0) || (prefetch && prefetch->busy());
   }
   // Plays the whole game; an empty string, or what went wrong.
   std::string play() {

@@ -40,6 +40,11 @@ class background_task {
 // the cooperative form it hands the turn back to the frame loop until the next frame.
 void background_pause(std::chrono::milliseconds at_most);
 
+// Inside a task whose work may wait for the frame loop's idle time (decoding pictures ahead): on a thread, the
+// lowest scheduling priority, so on a device with one core it runs while the frame loop waits for the display
+// instead of taking a share of a frame. Where tasks are cooperative they already run between frames: nothing.
+void background_lower_priority();
+
 // The frame loop calls this once a frame: each waiting cooperative task goes on until it waits again. Nothing to
 // do where tasks are threads.
 void run_background_tasks();

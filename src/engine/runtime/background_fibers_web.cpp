@@ -115,6 +115,8 @@ void background_pause(std::chrono::milliseconds) {
   emscripten_fiber_swap(&t->fiber, t->resumer);
 }
 
+void background_lower_priority() {}
+
 void run_background_tasks() {
   if (current) return;  // only the frame loop hands out turns
   // A task may start others while it runs: they get their first turn next frame.

@@ -5,6 +5,12 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "engine/runtime/background.hpp"
 
@@ -57,6 +63,16 @@ void background_task::join() {
 }
 
 void background_pause(std::chrono::milliseconds at_most) { std::this_thread::sleep_for(at_most); }
+
+void background_lower_priority() {
+#if defined(__linux__)
+  // Only this thread (it ends with the task): it gets the processor when nothing else wants it, or, where the
+  // idle class is refused, at the lowest nice value.
+  const sched_param idle{};
+  if (sched_setscheduler(0, SCHED_IDLE, &idle) != 0)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#endif
+}
 
 void run_background_tasks() {}
 

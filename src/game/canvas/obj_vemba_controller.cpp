@@ -178,14 +178,36 @@ void obj_vemba_controller::build_finished_animal() {
     c = made.get();
   }
   c->set_animal(animal_name);
-  set_sprite(*c, loadSprite(wd, skeleton_path(animal_name), "spr_vemba_animal_" + animal_name));
+  // The rig the stage painted on was read from the same file in this scene: a copy of it spares the frame the
+  // file's second parse. Without it ("play_dance") the file is read.
+  sprite_ref skeleton = cached_sprite(wd, "spr_vemba_animal");
+  if (!rig_of(wd, skeleton)) skeleton = loadSprite(wd, skeleton_path(animal_name), "spr_vemba_animal_" + animal_name);
+  set_sprite(*c, skeleton);
   c->set_scale(0.5);
   engine::rig* r = c->rig();
+  // Built again on the same canvas (every idle loop that ends while the dance buttons are still hidden): the
+  // paint cannot change once the colouring has ended, so each part gets the picture composed the first time.
+  if (finished_canvas_ != c->id()) finished_parts_.clear();
+  finished_canvas_ = c->id();
+  finished_parts_.resize(static_cast<size_t>(part_count()));
   for (int i = 0; i < part_count(); ++i) {
     const part_slots& part = arr_slots[static_cast<size_t>(i)];
     const slot_record* rec = part.empty() ? nullptr : first_record(part[0]);
     if (!rec || !gfx) continue;
     const std::string& slot = part[0];
+    finished_part& made = finished_parts_[static_cast<size_t>(i)];
+    if (made.image >= 0 && gfx->image_exists(made.image)) {
+      // What the first build did besides composing: the part's fresh dot list and its two numbers.
+      c->add_part_dots(get_trackdots(animal_name, slot));
+      c->next_uid();
+      if (r) r->clear_attachment(slot);
+      const std::string name = animal_name + "_custom_" + rec->attachment + std::to_string(c->next_uid());
+      if (r && G(wd).rig_host)
+        r->create_attachment(*G(wd).rig_host, rec->attachment, name, made.image, rec->x, rec->y, 2, 2,
+                             made.angle + rec->rotation);
+      continue;
+    }
+    made = {};
     get_data_from_atlas(wd, *this, animal_name, rec->attachment);
     const int img = spr_vemba_part.image;
     const int iw = sprite_width(wd, spr_vemba_part), ih = sprite_height(wd, spr_vemba_part);
@@ -217,6 +239,7 @@ void obj_vemba_controller::build_finished_animal() {
     scr_sprite_delete(wd, paint);
     if (r) r->clear_attachment(slot);
     if (composed < 0) continue;
+    made = {composed, part_angle};
     const std::string name = animal_name + "_custom_" + rec->attachment + std::to_string(c->next_uid());
     if (r && G(wd).rig_host)
       r->create_attachment(*G(wd).rig_host, rec->attachment, name, composed, rec->x, rec->y, 2, 2,

@@ -5,6 +5,7 @@
 // Draws nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,15 @@ class obj_vemba_controller : public engine::entity,
   void create_canvas_for_repaint();
   void create_stage_controls();
   const slot_record* first_record(const std::string& slot) const;
+
+  // A part's picture as the last build of the finished animal composed it (released with the scene), and how
+  // the atlas stores the part (part_angle).
+  struct finished_part {
+    int image = -1;
+    double angle = 0;
+  };
+  std::vector<finished_part> finished_parts_;
+  uint64_t finished_canvas_ = 0;  // the canvas they were built on
 };
 
 // The controller of the running stage, or null.

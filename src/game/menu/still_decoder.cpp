@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <sched.h>
-#endif
-
 #include "engine/gfx/png_io.hpp"
+#include "engine/runtime/background.hpp"
 #include "game/shell/prefetch.hpp"
 
 namespace game {
@@ -57,11 +54,7 @@ void still_decoder::ask(const std::vector<std::string>& files) {
 }
 
 void still_decoder::run() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  // Only this task's own thread: it gets the processor when nothing else wants it.
-  const sched_param idle{};
-  sched_setscheduler(0, SCHED_IDLE, &idle);
-#endif
+  engine::background_lower_priority();
   for (;;) {
     std::string file;
     {

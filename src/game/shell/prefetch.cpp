@@ -40,6 +40,8 @@ void picture_prefetch::start(std::vector<std::string> files) {
     for (const std::string& f : files) files_[f] = {file_stamp(f), false, std::nullopt};
   }
   task_ = engine::background_task([this, files = std::move(files)] {
+    // The decodes use the time the frame loop leaves idle, never a share of a frame (one core).
+    engine::background_lower_priority();
     for (const std::string& f : files) {
       engine::gfx::pixmap px;
       const bool ok = engine::gfx::png_load(f, px);
@@ -72,6 +74,13 @@ std::optional<engine::gfx::pixmap> picture_prefetch::take(const std::string& fil
   files_.erase(it);
   if (e.stamp.empty() || e.stamp != file_stamp(file)) return std::nullopt;
   return std::move(e.pixels);
+}
+
+bool picture_prefetch::busy() {
+  std::lock_guard lock(mutex_);
+  for (const auto& [file, e] : files_)
+    if (!e.done) return true;
+  return false;
 }
 
 void prefetch_pictures(engine::world& w, const std::vector<std::string>& rel_paths) {

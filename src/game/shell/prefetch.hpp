@@ -25,6 +25,8 @@ class picture_prefetch {
   // The decoded pixels of `file` if it was prefetched and has not changed since (waiting for its decode);
   // taken out of the prefetch. nullopt otherwise, also for a file that did not decode.
   std::optional<engine::gfx::pixmap> take(const std::string& file);
+  // A decode asked for is still under way.
+  bool busy();
   ~picture_prefetch();
 
  private:

@@ -1,5 +1,10 @@
 #include "game/shell/scene_flow.hpp"
 
+#include <algorithm>
+
+#include "game/canvas/catalogue.hpp"
+#include "game/canvas/saved_parts.hpp"
+
 #include "game/shell/image_cache.hpp"
 #include "game/shell/prefetch.hpp"
 #include "game/shell/transition.hpp"
@@ -9,7 +14,8 @@ namespace game {
 namespace {
 
 // The largest pictures a scene decodes in its first frames: the menu's picture, its kept still pictures and the
-// atlas page of the animal coloured last, the colouring stage's atlas page. Decoded while the release scene passes (prefetch.hpp).
+// atlas page of the animal coloured last; the colouring stage's atlas page and saved paint. Decoded while the
+// release scene passes (prefetch.hpp).
 std::vector<std::string> first_pictures_of(const engine::world& w, const std::string& scene) {
   const game_globals& g = G(w);
   std::vector<std::string> files;
@@ -21,7 +27,14 @@ std::vector<std::string> first_pictures_of(const engine::world& w, const std::st
     if (!g.coloring_animal.empty())
       files.push_back("coloring_animal/animals/" + g.coloring_animal + "/" + g.coloring_animal + ".png");
   } else if (scene == "rm_quennet" && !g.coloring_animal.empty()) {
-    files.push_back("coloring_animal/animals/" + g.coloring_animal + "/" + g.coloring_animal + ".png");
+    const std::string& animal = g.coloring_animal;
+    files.push_back("coloring_animal/animals/" + animal + "/" + animal + ".png");
+    // The child's saved paint the stage's first frames read: the first part's for colouring, every part's for
+    // the dance (built in the second frame). A part never painted has no file and is skipped.
+    const auto parts = get_parts_list(animal).value_or(parts_list{});
+    const size_t read = g.source_from_coloring_frame == "play_dance" ? parts.size() : std::min<size_t>(1, parts.size());
+    for (size_t i = 0; i < read; ++i)
+      if (!parts[i].empty()) files.push_back(saved_paint_file(animal, parts[i][0]));
   }
   return files;
 }

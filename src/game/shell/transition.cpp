@@ -139,7 +139,10 @@ void obj_swap_room::on_post_draw() {
     r->set_blend_enabled(false);
     if (capture_.image >= 0) r->draw_image_stretched(gfx::tex_ref::of_image(capture_.image), dx, dy, dw, dh);
     r->set_blend_enabled(true);
-    r->draw_image_stretched(gfx::tex_ref::of_target(main), dx, dy, dw, dh, gfx::WHITE, static_cast<float>(pos));
+    // At opacity 0 (the fade's first frame) the new scene would leave every pixel as it is; drawing it anyway
+    // costs a filtered copy of the whole main target.
+    if (pos > 0)
+      r->draw_image_stretched(gfx::tex_ref::of_target(main), dx, dy, dw, dh, gfx::WHITE, static_cast<float>(pos));
     r->pop_target();
   }
   pos = std::min(1.0, pos + anim_sped);

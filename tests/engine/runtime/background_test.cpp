@@ -5,6 +5,12 @@
 #include <atomic>
 #include <chrono>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -42,5 +48,24 @@ TEST(BackgroundTask, ReplacingOrDroppingATaskWaitsForTheOldWork) {
   EXPECT_FALSE(empty.joinable());
   empty.join();  // nothing to wait for
 }
+
+#if defined(__linux__)
+int thread_nice() { return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); }
+
+TEST(BackgroundTask, ALoweredTaskRunsAtTheLowestPriorityAndNoOtherThreadDoes) {
+  const int before = thread_nice();
+  int inside = -100, next = -100;
+  engine::background_task lowered([&] {
+    engine::background_lower_priority();
+    inside = thread_nice();
+  });
+  lowered.join();
+  EXPECT_EQ(inside, 19);
+  EXPECT_EQ(thread_nice(), before) << "the frame loop's own thread keeps its priority";
+  engine::background_task later([&] { next = thread_nice(); });
+  later.join();
+  EXPECT_EQ(next, before) << "a later task starts at the usual priority";
+}
+#endif
 
 }  // namespace

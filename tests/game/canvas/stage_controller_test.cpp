@@ -1,6 +1,7 @@
 // The stage controller: the part voice waiting for the introduction, the last part's smaller rest scale, the
 // zebra's first pose, "play_dance" with only some parts saved, and a save that cannot be written.
 #include <fstream>
+#include <map>
 
 #include "engine/gfx/png_io.hpp"
 #include "game/audio/sound_manager.hpp"
@@ -49,6 +50,70 @@ TEST(StageController, LastPartRestsAtHalfScale) {
   EXPECT_EQ(ctr->part_index(), n);
   EXPECT_TRUE(s.next()->locked);
   EXPECT_TRUE(s.prev()->locked);
+}
+
+// The finished animal's parts: per first slot of each part, the made attachment's name and its picture's pixels.
+std::map<std::string, std::pair<std::string, engine::gfx::pixmap>> made_parts(stage& s) {
+  std::map<std::string, std::pair<std::string, engine::gfx::pixmap>> out;
+  engine::rig* r = s.canvas()->rig();
+  for (int i = 0; i < r->slot_count(); ++i) {
+    const auto& pose = r->slot_pose(i);
+    if (pose.attachment_name.rfind("seal_custom_", 0) != 0 || !pose.attachment) continue;
+    const engine::gfx::image* img = s.gfx().image_get(pose.attachment->image);
+    out[r->data()->slots[static_cast<size_t>(i)].name] = {pose.attachment_name,
+                                                          img ? img->frames.at(0) : engine::gfx::pixmap()};
+  }
+  return out;
+}
+
+TEST(StageController, FinishedAnimalBuiltAgainWhileTheDanceButtonsHideKeepsItsPictures) {
+  stage s("seal", "stage_finished_again");
+  auto* c = s.canvas();
+  auto* ctr = s.ctr();
+  const int n = ctr->part_count();
+  // Part 0 painted red, the others left white; then straight to the end of the colouring.
+  double u = 0, v = 0;
+  ASSERT_TRUE(s.opaque_point(u, v));
+  s.use_tool("bucket", 0xFF0000, c->round_brush());
+  s.down_canvas(u, v);
+  s.h.frames(2);
+  s.up();
+  c->commit_part();
+  while (static_cast<int>(c->dot_lists().size()) < n) game::canvas_test_access::dot_lists(*c).emplace_back();
+  ctr->cur_part = ctr->max_part = n;
+  ctr->show_current_part();
+  ASSERT_TRUE(c->dancing());
+  ASSERT_TRUE(ctr->any_dance_button_hidden());
+  const auto first = made_parts(s);
+  ASSERT_EQ(static_cast<int>(first.size()), n);
+  const int images = s.gfx().memory().image_count;
+  auto& sm = *s.h.g().sound_manager;
+  const std::string outro = game::get_outro_voiceover("seal");
+
+  // Two idle loops end before the buttons show: each builds the animal again, as before.
+  for (int loop = 0; loop < 2; ++loop) {
+    sm._stop_voice();
+    c->on_animation_end();
+    EXPECT_TRUE(sm._is_playing(outro)) << "the closing voice plays again, loop " << loop;
+    EXPECT_TRUE(c->dancing());
+    EXPECT_EQ(c->rig()->animation_name(), ctr->dance[0]);
+    const auto again = made_parts(s);
+    ASSERT_EQ(again.size(), first.size());
+    for (const auto& [slot, part] : first) {
+      const auto& [name, pixels] = again.at(slot);
+      EXPECT_NE(name, part.first) << slot << ": a fresh attachment name, as every build gives";
+      ASSERT_EQ(pixels.w, part.second.w) << slot;
+      ASSERT_EQ(pixels.h, part.second.h) << slot;
+      EXPECT_TRUE(pixels.px == part.second.px) << slot << ": the same picture";
+    }
+    EXPECT_EQ(s.gfx().memory().image_count, images) << "no picture made again, none left behind";
+  }
+  // The painted part shows its red.
+  const auto& painted = first.at(ctr->arr_slots[0][0]).second;
+  int red = 0;
+  for (int y = 0; y < painted.h; ++y)
+    for (int x = 0; x < painted.w; ++x) red += painted.at(x, y).r > 150 && painted.at(x, y).g < 100;
+  EXPECT_GT(red, 0);
 }
 
 TEST(StageController, ZebraStartsInItsFinalPose) {

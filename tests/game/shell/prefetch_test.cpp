@@ -3,11 +3,17 @@
 // the load decodes the file itself.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/gfx/png_io.hpp"
+#include "game/canvas/catalogue.hpp"
+#include "game/canvas/obj_vemba_animal.hpp"
+#include "game/canvas/saved_parts.hpp"
 #include "game/shell/prefetch.hpp"
+#include "game/shell/scene_flow.hpp"
 #include "support/game_harness.hpp"
 
 namespace {
@@ -97,6 +103,54 @@ TEST(Prefetch, ThePhonesBootDecodesTheMenusPictureDuringItsWaits) {
   engine::gfx::pixmap want;
   ASSERT_TRUE(engine::gfx::png_load(bg->string(), want));
   EXPECT_EQ(got->px, want.px);
+}
+
+TEST(Prefetch, BusyUntilEveryDecodeAskedForHasEnded) {
+  const fs::path dir = test_support::scratch_dir("prefetch_busy");
+  const std::string a = (dir / "a.png").string(), gone = (dir / "gone.png").string();
+  ASSERT_TRUE(engine::gfx::png_save(a, picture(64, 64, 3)));
+  game::picture_prefetch p;
+  EXPECT_FALSE(p.busy()) << "nothing asked for";
+  p.start({a, gone});
+  EXPECT_TRUE(p.take(a));
+  // The missing file ends too (with nothing); then nothing is under way, also with a's pixels taken.
+  for (int i = 0; i < 1000 && p.busy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(p.busy());
+  EXPECT_FALSE(p.take(gone));
+  p.start({});
+  EXPECT_FALSE(p.busy()) << "an empty start";
+}
+
+// The colouring stage's saved paint is decoded ahead with its atlas page: the first part's for colouring (its first
+// frame reads it), every painted part's for the dance (built in its second frame); parts never painted have no file.
+TEST(Prefetch, TheStageSavedPaintIsDecodedAheadForTheFramesThatReadIt) {
+  const auto parts = game::get_parts_list("seal");
+  ASSERT_TRUE(parts && parts->size() >= 3);
+  for (const std::string mode : {"repaint", "play_dance"}) {
+    test_support::harness_options o;
+    o.name = "prefetch_stage_" + mode;
+    test_support::game_harness h(o);
+    ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 600));
+    // Parts 0 and 1 painted, part 2 never.
+    std::vector<std::string> files;
+    for (int i = 0; i < 2; ++i) {
+      const std::string rel = game::saved_paint_file("seal", (*parts)[static_cast<size_t>(i)][0]);
+      fs::create_directories((h.data / rel).parent_path());
+      ASSERT_TRUE(engine::gfx::png_save((h.data / rel).string(), picture(30 + i, 20, uint8_t(i + 1))));
+      files.push_back((h.data / rel).string());
+    }
+    h.g().coloring_animal = "seal";
+    h.g().source_from_coloring_frame = mode;
+    game::room_goto_ext(h.w, "rm_quennet", 0, true);
+    const auto first = game::take_prefetched(h.w, files[0]);
+    ASSERT_TRUE(first) << mode;
+    EXPECT_EQ(first->px, picture(30, 20, 1).px) << mode;
+    EXPECT_EQ(game::take_prefetched(h.w, files[1]).has_value(), mode == "play_dance") << mode;
+    const std::string never = (h.data / game::saved_paint_file("seal", (*parts)[2][0])).string();
+    EXPECT_FALSE(game::take_prefetched(h.w, never)) << mode;
+    // The stage opens all the same (what the test took is decoded from the file).
+    ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet" && h.w.first<game::obj_vemba_animal>(); }, 120));
+  }
 }
 
 }  // namespace

@@ -19,6 +19,18 @@ struct colour_fill : engine::entity {
   void on_draw() override { w().ctx().gfx->fill_rect(-500, -500, 2000, 2000, colour); }
 };
 
+// Fills with the blend off, so the main target takes the colour's alpha as it is.
+struct copy_fill : engine::entity {
+  engine::gfx::rgba8 colour;
+  void on_draw() override {
+    auto* r = w().ctx().gfx;
+    const bool blend = r->blend_enabled();
+    r->set_blend_enabled(false);
+    r->fill_rect(-500, -500, 2000, 2000, colour);
+    r->set_blend_enabled(blend);
+  }
+};
+
 harness_options opts(const char* name) {
   harness_options o;
   o.name = name;
@@ -69,9 +81,33 @@ TEST(SceneFlow, CrossFadeRunsTenFramesFromTheCapturedLastFrame) {
   ASSERT_GE(reds.size(), 2u);
   EXPECT_GT(reds.front(), 200) << "the fade starts from the captured old frame";
   for (size_t i = 1; i < reds.size(); ++i) EXPECT_LT(reds[i], reds[i - 1]) << "the new scene comes in steadily";
+  // Frame i mixes a tenth more of the new scene each time: red 255 (1 - i / 10), to a level; the tenth, where the
+  // fade ends, shows the new scene alone.
+  for (size_t i = 0; i + 1 < reds.size(); ++i) EXPECT_NEAR(reds[i], 255 * (1 - i / 10.0), 1) << "frame " << i;
+  EXPECT_EQ(reds.back(), 0);
   h.frames(1);
   const auto& after = h.gfx.window_frame();
   EXPECT_EQ(after.at(after.w / 2, after.h / 2).b, 255) << "after the fade the new scene shows alone";
+}
+
+TEST(SceneFlow, CrossFadeWeighsTheNewSceneByItsOwnAlphaToo) {
+  game_harness h(opts("fade_alpha"));
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu" && !h.w.first<game::obj_swap_room>(); }, 100));
+  auto red = h.w.instance_create<colour_fill>(0, 0);
+  red->colour = {255, 0, 0, 255};
+  h.frames(2);
+  game::room_goto_ext(h.w, "rm_parental", 0, true);
+  h.frames(2);
+  ASSERT_TRUE(h.w.first<game::obj_swap_room>());
+  // The new scene leaves its main target half transparent: the fade lays it over the old frame at pos x alpha.
+  auto blue = h.w.instance_create<copy_fill>(0, 0);
+  blue->colour = {0, 0, 255, 128};
+  blue->persistent = true;
+  for (int i = 1; i < 9 && h.w.first<game::obj_swap_room>(); ++i) {
+    h.frames(1);
+    const auto& frame = h.gfx.window_frame();
+    EXPECT_NEAR(frame.at(frame.w / 2, frame.h / 2).r, 255 * (1 - i / 10.0 * 128 / 255), 1) << "frame " << i;
+  }
 }
 
 TEST(SceneFlow, BlurBackHasTheAskedWidthAndTheFramesShape) {
