@@ -6,6 +6,7 @@
 #include <chrono>
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -50,19 +51,28 @@ TEST(BackgroundTask, ReplacingOrDroppingATaskWaitsForTheOldWork) {
 }
 
 #if defined(__linux__)
-int thread_nice() { return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); }
+// This thread's place in the scheduler: its class and its nice value.
+struct priority {
+  int policy = -1, nice = 0;
+  bool operator==(const priority&) const = default;
+  bool lowest() const { return policy == SCHED_IDLE || nice == 19; }
+};
+priority thread_priority() {
+  return {sched_getscheduler(0), getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)))};
+}
 
 TEST(BackgroundTask, ALoweredTaskRunsAtTheLowestPriorityAndNoOtherThreadDoes) {
-  const int before = thread_nice();
-  int inside = -100, next = -100;
+  const priority before = thread_priority();
+  ASSERT_FALSE(before.lowest());
+  priority inside, next;
   engine::background_task lowered([&] {
     engine::background_lower_priority();
-    inside = thread_nice();
+    inside = thread_priority();
   });
   lowered.join();
-  EXPECT_EQ(inside, 19);
-  EXPECT_EQ(thread_nice(), before) << "the frame loop's own thread keeps its priority";
-  engine::background_task later([&] { next = thread_nice(); });
+  EXPECT_TRUE(inside.lowest()) << "class " << inside.policy << ", nice " << inside.nice;
+  EXPECT_EQ(thread_priority(), before) << "the frame loop's own thread keeps its priority";
+  engine::background_task later([&] { next = thread_priority(); });
   later.join();
   EXPECT_EQ(next, before) << "a later task starts at the usual priority";
 }
