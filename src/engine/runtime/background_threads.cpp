@@ -6,7 +6,6 @@
 #include <malloc.h>
 #endif
 #if defined(__linux__)
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -66,11 +65,10 @@ void background_pause(std::chrono::milliseconds at_most) { std::this_thread::sle
 
 void background_lower_priority() {
 #if defined(__linux__)
-  // Only this thread (it ends with the task): it gets the processor when nothing else wants it, or, where the
-  // idle class is refused, at the lowest nice value.
-  const sched_param idle{};
-  if (sched_setscheduler(0, SCHED_IDLE, &idle) != 0)
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+  // Only this thread (it ends with the task), and the lowest nice value rather than the idle class: a frame may
+  // wait for a decode it needs (the prefetch), and a thread of the idle class can starve for as long as anything
+  // else on the machine runs.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
 #endif
 }
 

@@ -6,7 +6,6 @@
 #include <chrono>
 
 #if defined(__linux__)
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -51,28 +50,19 @@ TEST(BackgroundTask, ReplacingOrDroppingATaskWaitsForTheOldWork) {
 }
 
 #if defined(__linux__)
-// This thread's place in the scheduler: its class and its nice value.
-struct priority {
-  int policy = -1, nice = 0;
-  bool operator==(const priority&) const = default;
-  bool lowest() const { return policy == SCHED_IDLE || nice == 19; }
-};
-priority thread_priority() {
-  return {sched_getscheduler(0), getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)))};
-}
+int thread_nice() { return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); }
 
 TEST(BackgroundTask, ALoweredTaskRunsAtTheLowestPriorityAndNoOtherThreadDoes) {
-  const priority before = thread_priority();
-  ASSERT_FALSE(before.lowest());
-  priority inside, next;
+  const int before = thread_nice();
+  int inside = -100, next = -100;
   engine::background_task lowered([&] {
     engine::background_lower_priority();
-    inside = thread_priority();
+    inside = thread_nice();
   });
   lowered.join();
-  EXPECT_TRUE(inside.lowest()) << "class " << inside.policy << ", nice " << inside.nice;
-  EXPECT_EQ(thread_priority(), before) << "the frame loop's own thread keeps its priority";
-  engine::background_task later([&] { next = thread_priority(); });
+  EXPECT_EQ(inside, 19);
+  EXPECT_EQ(thread_nice(), before) << "the frame loop's own thread keeps its priority";
+  engine::background_task later([&] { next = thread_nice(); });
   later.join();
   EXPECT_EQ(next, before) << "a later task starts at the usual priority";
 }
