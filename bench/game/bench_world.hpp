@@ -25,7 +25,7 @@ inline game::running_game_settings bench_settings(const fs::path& data) {
   s.services.system = "desktop";
   s.services.offline = true;
   // The build's voice packs, as the program has them: a world without any would warn of it at every start.
-  s.services.default_pack_source = CZ_BENCH_PACKS_DIR;
+  s.services.default_pack_source = CZ_PACKS_DIR;
   return s;
 }
 

@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#define CZ_PACKS_DIR ""
 #include "../../tests/support/game_harness.hpp"
 #include "engine/gfx/png_io.hpp"
 #include "engine/rig/rig.hpp"

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 
-#define CZ_PACKS_DIR ""
 #include "support/canvas_access.hpp"
 #include "support/game_harness.hpp"
 #include "engine/gfx/png_io.hpp"
@@ -54,7 +53,6 @@ struct painting_stage {
     o.name = "cz-bench-paint";
     o.window_w = 1920;
     o.window_h = 1080;
-    o.pack_source = CZ_BENCH_PACKS_DIR;  // the build's voice packs, as the program finds them
     if (const char* a = std::getenv("CZ_BENCH_ASSETS")) o.assets = a;
     return o;
   }

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <memory>
 
-#define CZ_PACKS_DIR ""
 #include "../../tests/support/game_harness.hpp"
 #include "engine/gfx/png_io.hpp"
 #include "engine/rig/rig.hpp"
@@ -65,8 +64,6 @@ test_support::harness_options options(const benchmark::State& state, const std::
   o.name = name;
   o.window_w = static_cast<int>(state.range(0));
   o.window_h = static_cast<int>(state.range(1));
-  // The build's voice packs, as the program finds them beside itself (a game without any warns of it).
-  o.pack_source = CZ_BENCH_PACKS_DIR;
   if (const char* a = std::getenv("CZ_BENCH_ASSETS")) o.assets = a;
   return o;
 }

@@ -20,7 +20,6 @@
 #include <thread>
 #include <vector>
 
-#define CZ_PACKS_DIR ""
 #include "../../tests/support/robot_child.hpp"
 #include "engine/rig/rig.hpp"
 #include "game/canvas/catalogue.hpp"
@@ -121,7 +120,6 @@ class whole_play {
     o.name = "cz-bench-whole-play";
     o.window_w = w;
     o.window_h = h;
-    o.pack_source = CZ_BENCH_PACKS_DIR;  // the build's voice packs, as the program finds them
     if (const char* a = std::getenv("CZ_BENCH_ASSETS")) o.assets = a;
     return o;
   }
