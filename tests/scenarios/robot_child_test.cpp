@@ -25,6 +25,7 @@
 #include "game/canvas/catalogue.hpp"
 #include "game/canvas/obj_vemba_animal.hpp"
 #include "game/canvas/obj_vemba_controller.hpp"
+#include "game/menu/obj_quennet_menu_ctr.hpp"
 #include "game/menu/obj_quennet_preview_animal.hpp"
 #include "game/menu/obj_quennet_sub_frame.hpp"
 #include "game/shell/buttons.hpp"
@@ -98,6 +99,12 @@ void expect_saved(const fs::path& data, const std::string& animal, const std::ve
   }
 }
 
+// The menu stands with every still picture made and compared.
+bool menu_settled(test_support::game_harness& h) {
+  auto c = h.w.first<game::obj_quennet_menu_ctr>();
+  return c && c->settled();
+}
+
 // How many of an animal's colours its menu picture shows (its still picture of 200 x 200).
 int colours_on_menu_picture(robot_child& robot, const std::string& animal, const std::vector<part_record>& parts) {
   for (auto p : robot.h.w.all<game::obj_quennet_preview_animal>()) {
@@ -125,6 +132,8 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
   ASSERT_TRUE(robot.wait_for([&] { return robot.scene() == "rm_menu"; }, 3000)) << "the boot reaches the menu";
   ASSERT_TRUE(robot.wait_for([&] { return h.w.count<game::obj_quennet_preview_animal>() == 16; }, 300));
   h.frames(30);  // the cross-fade into the menu has ended
+  // Every animal shows its still picture (they are made in the frames after the entry).
+  ASSERT_TRUE(robot.wait_for([&] { return menu_settled(h); }, 300));
   robot.shot("menu_first.png");
   const size_t menu_images = game::live_sprite_count(h.w);
   const size_t menu_renderer_images = h.live_images(), menu_targets = h.live_targets();
@@ -322,6 +331,8 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
     }
     if (robot.scene() == "rm_menu") {
       h.frames(20);
+      // The painted animal's new still picture is made once its files are in (a few frames more on a busy machine).
+      EXPECT_TRUE(robot.wait_for([&] { return menu_settled(h); }, 300)) << "the menu's pictures";
       std::printf("robot child: back in the menu, %zu cached images, %zu images, %zu targets\n",
                   game::live_sprite_count(h.w), h.live_images(), h.live_targets());
       EXPECT_GE(colours_on_menu_picture(robot, animal, painted[animal]), 2) << "the menu picture shows the paint";
@@ -340,6 +351,7 @@ TEST(RobotChild, PlaysAllSixteenAnimalsThroughAndLeavesNothingBehind) {
   robot.shot("finale_over_menu.png");
   ASSERT_TRUE(robot.wait_for([&] { return h.w.count<game::obj_win_end>() == 0; }, 300)) << "the burst ends";
   h.frames(10);
+  ASSERT_TRUE(robot.wait_for([&] { return menu_settled(h); }, 300)) << "the menu's pictures";
   robot.shot("menu_all_painted.png");
   for (const auto& animal : order) {
     EXPECT_GE(colours_on_menu_picture(robot, animal, painted[animal]), 2) << animal << "'s menu picture";
