@@ -69,6 +69,7 @@ class whole_play {
     engine::log_set_level(engine::log_level::warn);
     last_scene_ = robot.scene();
     robot.h.on_frame = [this](double ms) {
+      if (ms > frame_budget_ms && slow_log_) log_slow_frame(ms);
       std::string now = robot.scene();
       frames.push_back({ms, now == last_scene_ ? now : last_scene_ + " -> " + now, steps_.back()});
       const auto held = robot.h.gfx.memory();
@@ -311,6 +312,21 @@ class whole_play {
     return "";
   }
 
+  // With CZ_BENCH_SLOW_LOG=file, each slow frame's start and end on the steady clock (CLOCK_MONOTONIC, in ns)
+  // and its number, a line each: the windows to cut out of a profile taken with `perf record -k CLOCK_MONOTONIC`.
+  void log_slow_frame(double ms) {
+    const auto end = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+    std::fprintf(slow_log_.get(), "%lld %lld %zu\n", static_cast<long long>(end - static_cast<long long>(ms * 1e6)),
+                 static_cast<long long>(end), frames.size());
+    std::fflush(slow_log_.get());
+  }
+  struct file_closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, file_closer> slow_log_{
+      std::getenv("CZ_BENCH_SLOW_LOG") ? std::fopen(std::getenv("CZ_BENCH_SLOW_LOG"), "a") : nullptr};
   std::vector<std::string> steps_{"start"};
   std::string last_scene_;
 };
