@@ -24,6 +24,7 @@
 #include "engine/rig/rig.hpp"
 #include "game/canvas/catalogue.hpp"
 #include "game/canvas/obj_vemba_controller.hpp"
+#include "game/menu/obj_quennet_menu_ctr.hpp"
 #include "game/menu/obj_quennet_preview_animal.hpp"
 #include "game/menu/obj_quennet_sub_frame.hpp"
 #include "game/shell/buttons.hpp"
@@ -85,11 +86,11 @@ class whole_play {
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(frame_budget_ms - ms));
     };
   }
-  // Saves wait for the background worker, or the next scene's pictures are still being decoded.
+  // Saves wait for the background worker, or pictures (the next scene's, the menu's still pictures' files) are
+  // still being decoded.
   bool worker_busy() {
     const game::save_queue* q = game::saves_of(robot.h.w);
-    const auto& prefetch = game::G(robot.h.w).prefetch;
-    return (q && q->waiting() > 0) || (prefetch && prefetch->busy());
+    return (q && q->waiting() > 0) || game::prefetch_busy(robot.h.w) || game::menu_still_files().busy();
   }
   // Plays the whole game; an empty string, or what went wrong.
   std::string play() {

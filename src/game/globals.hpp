@@ -28,7 +28,7 @@ namespace game {
 
 class sound_manager_record;  // src/game/audio/sound_manager.hpp
 class save_queue;            // src/game/shell/save_queue.hpp
-class picture_prefetch;      // src/game/shell/prefetch.hpp
+class picture_decoder;       // src/game/shell/picture_decoder.hpp
 
 // An image handle of the game: a renderer image, or a loaded rig of the image cache's rig registry.
 // Handles are unique for the whole run; a released one never comes back.
@@ -69,7 +69,7 @@ struct game_globals {
     int image = -1;
   };
   std::vector<kept_picture_entry> kept_pictures;  // kept_picture(); let go at every release
-  std::shared_ptr<picture_prefetch> prefetch;     // the next scene's pictures, decoded beside the frame loop
+  std::shared_ptr<picture_decoder> prefetch;      // the next scene's pictures, decoded beside the frame loop
   bool sprite_index_loaded = false;
 
   // --- facts of the platform (set by install) ------------------------------------------------------------------

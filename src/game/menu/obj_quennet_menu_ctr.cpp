@@ -3,7 +3,7 @@
 #include "engine/gfx/renderer.hpp"
 #include "engine/rig/rig.hpp"
 #include "game/canvas/catalogue.hpp"
-#include "game/menu/still_decoder.hpp"
+#include "game/shell/picture_decoder.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/transition.hpp"
 
@@ -22,6 +22,11 @@ constexpr int WAIT_FRAMES = 1;
 
 }  // namespace
 
+picture_decoder& menu_still_files() {
+  static picture_decoder one;
+  return one;
+}
+
 void obj_quennet_menu_ctr::on_create() {
   engine::world& wd = w();
   game_globals& g = G(wd);
@@ -32,7 +37,7 @@ void obj_quennet_menu_ctr::on_create() {
   const auto& table = g.all_coloring_animal;
   size_t missing = 0;
   placement_ = placement_now(wd);
-  decoded_ = &still_decoder::shared();
+  decoded_ = &menu_still_files();
   for (size_t i = 0; i < table.size(); ++i) {
     const menu_table_entry& e = table[i];
     auto p = wd.instance_create<obj_quennet_preview_animal>(e.x, e.y);

@@ -14,9 +14,13 @@
 #include "engine/storage/ini.hpp"
 #include "game/globals.hpp"
 #include "game/menu/obj_quennet_preview_animal.hpp"
-#include "game/menu/still_decoder.hpp"
+#include "game/shell/picture_decoder.hpp"
 
 namespace game {
+
+// The files of the menu's still pictures, decoded ahead: one decoder that outlives every scene, so a scene change
+// never waits for a decode.
+picture_decoder& menu_still_files();
 
 class obj_quennet_menu_ctr : public engine::entity {
  public:
@@ -70,7 +74,7 @@ class obj_quennet_menu_ctr : public engine::entity {
   step step_ = step::wait;
   int waited_ = 0;
   std::vector<std::string> job_files_;            // what rendering_'s picture is made from
-  still_decoder* decoded_ = nullptr;              // those files and the next pictures', decoded ahead
+  picture_decoder* decoded_ = nullptr;             // those files and the next pictures', decoded ahead
   std::set<uint64_t> asked_;                      // previews whose files were asked for
   bool entered_ = false;  // the entry's own frame has passed
   engine::handle<obj_quennet_preview_animal> waking_;  // picked, its rig's pages decoded: alive the next frame

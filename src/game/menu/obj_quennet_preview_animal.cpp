@@ -13,7 +13,7 @@
 #include "game/canvas/catalogue.hpp"
 #include "game/menu/obj_quennet_menu_ctr.hpp"
 #include "game/menu/obj_quennet_sub_frame.hpp"
-#include "game/menu/still_decoder.hpp"
+#include "game/shell/picture_decoder.hpp"
 #include "game/shell/image_cache.hpp"
 #include "game/shell/prefetch.hpp"
 #include "game/shell/save_queue.hpp"
@@ -69,11 +69,11 @@ std::string page_path(const rig_files& f, const engine::rig_atlas_page& page) {
 // else through the game's own host.
 class decoded_pages_host : public engine::rig_host {
  public:
-  decoded_pages_host(engine::rig_host& host, engine::gfx::renderer& gfx, still_decoder& decoded,
+  decoded_pages_host(engine::rig_host& host, engine::gfx::renderer& gfx, picture_decoder& decoded,
                      std::vector<int>& made)
       : host_(host), gfx_(gfx), decoded_(decoded), made_(made) {}
   int load_image(const std::string& path) override {
-    auto px = decoded_.take(path);
+    auto px = decoded_.take_ready(path);
     if (!px) return host_.load_image(path);
     std::vector<engine::gfx::pixmap> one;
     one.push_back(std::move(*px));
@@ -90,7 +90,7 @@ class decoded_pages_host : public engine::rig_host {
  private:
   engine::rig_host& host_;
   engine::gfx::renderer& gfx_;
-  still_decoder& decoded_;
+  picture_decoder& decoded_;
   std::vector<int>& made_;
 };
 
@@ -132,7 +132,7 @@ std::vector<std::string> obj_quennet_preview_animal::still_files() {
   return out;
 }
 
-void obj_quennet_preview_animal::dress_for_still(still_decoder* decoded) {
+void obj_quennet_preview_animal::dress_for_still(picture_decoder* decoded) {
   engine::world& wd = w();
   game_globals& g = G(wd);
   still_rig_.reset();
@@ -160,7 +160,7 @@ void obj_quennet_preview_animal::drop_still_dressing() {
   still_pages_.clear();
 }
 
-void obj_quennet_preview_animal::dress(engine::rig* r, const std::string& name, still_decoder* decoded) {
+void obj_quennet_preview_animal::dress(engine::rig* r, const std::string& name, picture_decoder* decoded) {
   engine::world& wd = w();
   game_globals& g = G(wd);
   const std::string folder = "coloring_animal/animals/" + name + "/";
@@ -175,7 +175,7 @@ void obj_quennet_preview_animal::dress(engine::rig* r, const std::string& name, 
   // Pixels decoded ahead for a file, as a picture with its origin at its centre (the cache's way).
   auto from_decoded = [&](const std::optional<std::filesystem::path>& file) -> sprite_ref {
     if (!decoded || !gfx || !file) return {};
-    auto px = decoded->take(file->string());
+    auto px = decoded->take_ready(file->string());
     if (!px) return {};
     const float cx = px->w / 2.0f, cy = px->h / 2.0f;
     std::vector<engine::gfx::pixmap> one;

@@ -15,7 +15,7 @@
 
 namespace game {
 
-class still_decoder;
+class picture_decoder;
 
 inline constexpr int PREVIEW_SIZE = 200;  // side of the still picture, pixels
 
@@ -41,13 +41,13 @@ class obj_quennet_preview_animal : public mtObj {
   // Loads the atlas pages of this animal's rig into the rig host ahead of the rig itself, so that decoding them
   // and dressing the rig fall in different frames. True when a page had to be decoded now (none was loaded).
   bool load_rig_pages();
-  // The files a still picture of this animal is made from, to decode ahead (still_decoder): its rig's atlas
+  // The files a still picture of this animal is made from, to decode ahead (picture_decoder): its rig's atlas
   // pages and the part pictures (not those the save queue holds in memory).
   std::vector<std::string> still_files();
   // Dresses a copy of the rig for the still picture only, set to `standart_anim`, from the files decoded ahead
   // where there are any (the pages so made are this picture's own): the preview goes on showing the picture it
   // has until show_still().
-  void dress_for_still(still_decoder* decoded);
+  void dress_for_still(picture_decoder* decoded);
   // Renders the dressed rig (first frame of "final_idle", the table's scales) into a new still picture, saves
   // it, queues it for release at the next scene change and returns it. The copy dressed for the still picture
   // when there is one, else the rig shown.
@@ -79,7 +79,7 @@ class obj_quennet_preview_animal : public mtObj {
  private:
   int next_slot_number();
   // Puts every part's picture and placement on r (when there is one), the pictures listed in spr_die_list.
-  void dress(engine::rig* r, const std::string& name, still_decoder* decoded);
+  void dress(engine::rig* r, const std::string& name, picture_decoder* decoded);
   std::shared_ptr<engine::rig> still_rig_;  // dressed for the still picture, never shown
   std::vector<int> still_pages_;            // page images made for still_rig_ from decoded pixels
   int own_counter_ = 0;  // used only when no menu controller exists (a preview on its own)

@@ -36,6 +36,9 @@ void save_queue::write_together(std::vector<save_file> files, std::string made_f
 }
 
 void save_queue::work() {
+  // Encoding a picture takes longer than a frame: on a device with one core it runs while the frame loop waits
+  // for the display, never in a share of a frame. A wait for the saves (finish) lets it run at once.
+  engine::background_lower_priority();
   for (;;) {
     std::shared_ptr<const job> j;
     {

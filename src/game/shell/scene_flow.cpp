@@ -13,6 +13,9 @@ namespace game {
 
 namespace {
 
+// At most a third of a second more of the release scene while the next scene's pictures are decoded.
+constexpr int MAX_HELD_FRAMES = 20;
+
 // The largest pictures a scene decodes in its first frames: the menu's picture, its kept still pictures and the
 // atlas page of the animal coloured last; the colouring stage's atlas page and saved paint. Decoded while the
 // release scene passes (prefetch.hpp).
@@ -82,7 +85,16 @@ void obj_free_res::on_scene_start() {
 }
 
 void obj_free_res::on_timer(int n) {
-  if (n == 1) room_goto_ext(w(), rmm, type, true);
+  if (n != 1) return;
+  // The release scene shows the scene that was left, standing still: while the next scene's pictures are being
+  // decoded (in the frames' idle time) it stays a few frames longer, so the next scene's first frames find them
+  // decoded instead of decoding them in their own time.
+  if (prefetch_busy(w()) && held_frames_ < MAX_HELD_FRAMES) {
+    ++held_frames_;
+    timer[1] = 1;
+    return;
+  }
+  room_goto_ext(w(), rmm, type, true);
 }
 
 void obj_free_res::on_destroy() { scr_sprite_delete(w(), capture_); }

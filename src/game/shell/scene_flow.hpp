@@ -1,5 +1,6 @@
-// Scene changes: room_goto_ext sends every change through the one-frame release scene rm_free_res, where the
-// images loaded since the previous change are released, and starts the cross-fade into the target scene.
+// Scene changes: room_goto_ext sends every change through the release scene rm_free_res, where the images loaded
+// since the previous change are released (and the next scene's largest pictures decoded, a few frames at most),
+// and starts the cross-fade into the target scene.
 #pragma once
 
 #include <string>
@@ -31,6 +32,7 @@ class obj_free_res : public engine::entity {
 
  private:
   sprite_ref capture_;
+  int held_frames_ = 0;  // frames the release scene stayed for the next scene's pictures
 };
 
 }  // namespace game

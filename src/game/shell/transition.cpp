@@ -14,14 +14,6 @@ namespace {
 
 gfx::renderer* gfx_of(engine::world& w) { return w.ctx().gfx; }
 
-// Draws target `src` over the whole of the current target, with blending off (pixels copied as they are).
-void copy_target(gfx::renderer& r, int src, float w, float h) {
-  const bool blend = r.blend_enabled();
-  r.set_blend_enabled(false);
-  r.draw_image_stretched(gfx::tex_ref::of_target(src), 0, 0, w, h);
-  r.set_blend_enabled(blend);
-}
-
 }  // namespace
 
 void register_shell_shaders(engine::world& w) {
@@ -60,14 +52,8 @@ sprite_ref screen_to_sprite(engine::world& w) {
   if (!r || !r->target_exists(r->main_target())) return {};
   const int main = r->main_target();
   const int tw = r->target_w(main), th = r->target_h(main);
-  const int t = r->target_create(tw, th);
-  if (t < 0) return {};
-  r->push_target(t);
-  r->clear(gfx::WHITE, 1);
-  copy_target(*r, main, static_cast<float>(tw), static_cast<float>(th));
-  r->pop_target();
-  const int img = r->image_from_target(t, 0, 0, tw, th, tw / 2.0f, th / 2.0f);
-  r->target_free(t);
+  // The main target's pixels as they are.
+  const int img = r->image_from_target(main, 0, 0, tw, th, tw / 2.0f, th / 2.0f);
   sprite_ref s{img, -1};
   queue_release(w, s);
   return s;

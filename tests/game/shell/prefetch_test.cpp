@@ -1,6 +1,5 @@
-// The next scene's pictures decoded ahead: a load takes exactly the pixels the file decodes to, once; a file
-// replaced after the decode was asked for, one never asked for or one that does not decode gives nothing, so
-// the load decodes the file itself.
+// The next scene's pictures decoded ahead, as the game asks for them: the phone's boot for the menu, the release
+// scene for the colouring stage (the decoder itself: picture_decoder_test.cpp).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,77 +14,13 @@
 #include "game/shell/prefetch.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "support/game_harness.hpp"
+#include "support/test_pictures.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-engine::gfx::pixmap picture(int w, int h, uint8_t seed) {
-  engine::gfx::pixmap p(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) p.set(x, y, {uint8_t(x * seed), uint8_t(y + seed), uint8_t(x ^ y), uint8_t(x * y)});
-  return p;
-}
-
-TEST(Prefetch, ALoadTakesTheDecodedPixelsOnceAndNothingOfAFileThatChangedOrDoesNotDecode) {
-  const fs::path dir = test_support::scratch_dir("prefetch");
-  const std::string a = (dir / "a.png").string(), b = (dir / "b.png").string(), bad = (dir / "bad.png").string(),
-                    never = (dir / "never.png").string(), gone = (dir / "gone.png").string();
-  ASSERT_TRUE(engine::gfx::png_save(a, picture(31, 17, 3)));
-  ASSERT_TRUE(engine::gfx::png_save(b, picture(8, 8, 5)));
-  ASSERT_TRUE(engine::gfx::png_save(never, picture(4, 4, 7)));
-  std::ofstream(bad, std::ios::binary) << "\x89PNG but not really";
-  game::picture_prefetch p;
-  p.start({a, b, bad, gone});
-  // b is replaced by a larger picture after the decode was asked for.
-  ASSERT_TRUE(engine::gfx::png_save(b, picture(40, 40, 9)));
-
-  const auto got = p.take(a);
-  ASSERT_TRUE(got);
-  engine::gfx::pixmap want;
-  ASSERT_TRUE(engine::gfx::png_load(a, want));
-  EXPECT_EQ(got->w, want.w);
-  EXPECT_EQ(got->px, want.px);
-  EXPECT_FALSE(p.take(a)) << "taken once";
-  EXPECT_FALSE(p.take(b)) << "changed since";
-  EXPECT_FALSE(p.take(bad));
-  EXPECT_FALSE(p.take(gone));
-  EXPECT_FALSE(p.take(never));
-
-  // A new start drops what the last one left.
-  p.start({a});
-  p.start({b});
-  EXPECT_FALSE(p.take(a));
-  EXPECT_TRUE(p.take(b));
-}
-
-// Asked again for the same files, the decode under way goes on; a file replaced or taken since makes it start
-// over, and the replaced file's new picture is what a load then takes.
-TEST(Prefetch, AskedAgainItGoesOnUnlessAFileChangedOrWasTaken) {
-  const fs::path dir = test_support::scratch_dir("prefetch-again");
-  const std::string a = (dir / "a.png").string(), b = (dir / "b.png").string();
-  ASSERT_TRUE(engine::gfx::png_save(a, picture(31, 17, 3)));
-  ASSERT_TRUE(engine::gfx::png_save(b, picture(8, 8, 5)));
-  game::picture_prefetch p;
-  p.start({a, b});
-  p.start({a, b});
-  auto got = p.take(a);
-  ASSERT_TRUE(got);
-  EXPECT_EQ(got->w, 31);
-  EXPECT_FALSE(p.take(a)) << "taken once, however often it was asked for";
-
-  // a was taken: asked again, it is decoded again.
-  p.start({a, b});
-  EXPECT_TRUE(p.take(a));
-
-  // b replaced between two asks: the second decodes the new picture.
-  p.start({a, b});
-  ASSERT_TRUE(engine::gfx::png_save(b, picture(40, 40, 9)));
-  p.start({a, b});
-  got = p.take(b);
-  ASSERT_TRUE(got);
-  EXPECT_EQ(got->w, 40);
-}
+using test_support::picture;
 
 // On a phone the boot knows where it goes once the logo has played: the menu's picture is decoded during the
 // waits that follow, before the boot leaves.
@@ -103,22 +38,6 @@ TEST(Prefetch, ThePhonesBootDecodesTheMenusPictureDuringItsWaits) {
   engine::gfx::pixmap want;
   ASSERT_TRUE(engine::gfx::png_load(bg->string(), want));
   EXPECT_EQ(got->px, want.px);
-}
-
-TEST(Prefetch, BusyUntilEveryDecodeAskedForHasEnded) {
-  const fs::path dir = test_support::scratch_dir("prefetch_busy");
-  const std::string a = (dir / "a.png").string(), gone = (dir / "gone.png").string();
-  ASSERT_TRUE(engine::gfx::png_save(a, picture(64, 64, 3)));
-  game::picture_prefetch p;
-  EXPECT_FALSE(p.busy()) << "nothing asked for";
-  p.start({a, gone});
-  EXPECT_TRUE(p.take(a));
-  // The missing file ends too (with nothing); then nothing is under way, also with a's pixels taken.
-  for (int i = 0; i < 1000 && p.busy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_FALSE(p.busy());
-  EXPECT_FALSE(p.take(gone));
-  p.start({});
-  EXPECT_FALSE(p.busy()) << "an empty start";
 }
 
 // The colouring stage's saved paint is decoded ahead with its atlas page: the first part's for colouring (its first

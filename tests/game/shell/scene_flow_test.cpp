@@ -1,9 +1,18 @@
-// A scene change end to end: through the release scene, what each run-long entity sees, the cross-fade drawn
-// from the captured last frame, the analytics events of a first and a second start.
+// A scene change end to end: through the release scene (staying while the next scene's pictures are decoded),
+// what each run-long entity sees, the cross-fade drawn from the captured last frame, the analytics events of a
+// first and a second start.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "game/shell/analytics.hpp"
 #include "game/shell/buttons.hpp"
+#include "game/shell/prefetch.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/transition.hpp"
 #include "support/game_harness.hpp"
@@ -31,6 +40,9 @@ struct copy_fill : engine::entity {
   }
 };
 
+// Where the held picture lies: the game's data folder, under a name no scene reads.
+std::string held_picture_path(game_harness& h) { return (h.data / "held.png").string(); }
+
 harness_options opts(const char* name) {
   harness_options o;
   o.name = name;
@@ -53,6 +65,73 @@ TEST(SceneFlow, EveryChangePassesTheReleaseSceneOnce) {
   EXPECT_FALSE(h.w.first<game::obj_free_res>()) << "the release entity ends in its target scene";
   EXPECT_TRUE(engine::kv_bool(h.g().metrica, "first_enter_menu", false));
   EXPECT_TRUE(engine::kv_bool(h.g().metrica, "first_enter_pc", false));
+}
+
+// A picture whose decode cannot end until the test lets it: a named pipe, whose reader waits for a writer.
+class held_picture {
+ public:
+  explicit held_picture(std::filesystem::path at) : path_(std::move(at)) { made_ = ::mkfifo(path_.c_str(), 0600) == 0; }
+  ~held_picture() { let_go(); }
+  bool made() const { return made_; }
+  // Lets the decode end (with nothing: a pipe is no picture) and takes the pipe away.
+  void let_go() {
+    if (!made_) return;
+    made_ = false;
+    // A reader already waiting takes the writer at once; if none ever came, nothing waits for this one.
+    for (int i = 0; i < 500; ++i) {
+      const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        ::unlink(path_.c_str());
+        ::close(fd);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::unlink(path_.c_str());
+  }
+
+ private:
+  std::filesystem::path path_;
+  bool made_ = false;
+};
+
+// The release scene shows the scene that was left while the next scene's pictures are decoded: it stays while a
+// decode is under way, twenty frames more at most, and goes on once the decodes are over.
+TEST(SceneFlow, TheReleaseSceneStaysWhileTheNextScenesPicturesAreDecodedTwentyFramesAtMost) {
+  game_harness h(opts("release_hold"));
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu" && !h.w.first<game::obj_swap_room>(); }, 100));
+  auto change_with_a_held_picture = [&](const std::string& to) {
+    game::room_goto_ext(h.w, to, 0, true);
+    // Queued behind the scene's own pictures, where no scene reads it.
+    h.g().prefetch->ask({held_picture_path(h)});
+    h.frames(1);
+    return h.w.room() == "rm_free_res";
+  };
+  {
+    held_picture held(held_picture_path(h));
+    ASSERT_TRUE(held.made());
+    ASSERT_TRUE(change_with_a_held_picture("rm_parental"));
+    h.frames(5);
+    EXPECT_EQ(h.w.room(), "rm_free_res") << "left while a picture was being decoded";
+    held.let_go();
+    ASSERT_TRUE(h.until([&] { return !game::prefetch_busy(h.w); }, 500));
+    EXPECT_TRUE(h.until([&] { return h.w.room() == "rm_parental"; }, 3)) << "still waiting once the decodes ended";
+  }
+  ASSERT_TRUE(h.until([&] { return !h.w.first<game::obj_swap_room>(); }, 100));
+  {
+    held_picture held(held_picture_path(h));
+    ASSERT_TRUE(held.made());
+    ASSERT_TRUE(change_with_a_held_picture("rm_menu"));
+    int release_frames = 1;
+    while (h.w.room() == "rm_free_res" && release_frames < 40) {
+      h.frames(1);
+      ++release_frames;
+    }
+    EXPECT_EQ(h.w.room(), "rm_menu");
+    EXPECT_TRUE(game::prefetch_busy(h.w)) << "the picture is still held";
+    EXPECT_GE(release_frames, 20);
+    EXPECT_LE(release_frames, 22) << "the wait ends after twenty frames whatever the decodes do";
+  }
 }
 
 TEST(SceneFlow, CrossFadeRunsTenFramesFromTheCapturedLastFrame) {
@@ -192,12 +271,12 @@ TEST(SceneFlow, TheColouringStageHasABackButtonToTheMenu) {
   h.g().coloring_animal = "bear";
   h.g().source_from_coloring_frame = "repaint";
   game::room_goto_ext(h.w, "rm_quennet", 0, true);
-  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 10));
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 40));
   auto back = h.w.first<game::obj_btnBack>();
   ASSERT_TRUE(back);
   EXPECT_EQ(back->depth, -1000);
   back->on_click();
-  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 10));
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 40));
   EXPECT_EQ(h.g().room_after_inter, "rm_menu");
 }
 

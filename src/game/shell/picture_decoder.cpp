@@ -1,0 +1,163 @@
+#include "game/shell/picture_decoder.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "engine/gfx/png_io.hpp"
+
+namespace game {
+
+std::string file_stamp(const std::string& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) return "";
+  const auto time = std::filesystem::last_write_time(file, ec);
+  if (ec) return "";
+  // The clock's count is 128 bits wide in some standard libraries (the browser's); 64 hold any file's time.
+  return std::to_string(size) + "@" + std::to_string(static_cast<long long>(time.time_since_epoch().count()));
+}
+
+picture_decoder::~picture_decoder() {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.clear();
+  }
+  task_.join();
+}
+
+void picture_decoder::ask(const std::vector<std::string>& files) {
+  bool start_task = false;
+  {
+    std::lock_guard lock(mutex_);
+    for (const std::string& f : files) {
+      if (files_.count(f)) continue;
+      files_[f] = {file_stamp(f), state::waiting, std::nullopt};
+      queue_.push_back(f);
+    }
+    if (!queue_.empty() && !running_) running_ = start_task = true;
+  }
+  if (!start_task) return;
+  // The last task has ended (it cleared running_ as its last act under the lock).
+  task_.join();
+  task_ = engine::background_task([this] { run(); });
+}
+
+void picture_decoder::start(const std::vector<std::string>& files) {
+  {
+    std::lock_guard lock(mutex_);
+    const bool same = !files.empty() && files.size() == files_.size() &&
+                      std::all_of(files.begin(), files.end(), [&](const std::string& f) {
+                        auto it = files_.find(f);
+                        return it != files_.end() && it->second.stamp == file_stamp(f);
+                      });
+    if (same) return;
+    // A file being decoded finds its entry gone and drops its pixels.
+    files_.clear();
+    queue_.clear();
+  }
+  ask(files);
+}
+
+void picture_decoder::run() {
+  // The decodes use the time the frame loop leaves idle, never a share of a frame (one core).
+  engine::background_lower_priority();
+  for (;;) {
+    std::string file;
+    {
+      std::lock_guard lock(mutex_);
+      if (queue_.empty()) {
+        running_ = false;
+        return;
+      }
+      file = std::move(queue_.front());
+      queue_.pop_front();
+      auto it = files_.find(file);
+      // Taken (and decoded by the frame that needed it) or forgotten meanwhile.
+      if (it == files_.end() || it->second.now != state::waiting) continue;
+      it->second.now = state::decoding;
+    }
+    engine::gfx::pixmap px;
+    const bool ok = engine::gfx::png_load(file, px);
+    {
+      std::lock_guard lock(mutex_);
+      auto it = files_.find(file);
+      // Only the entry this decode was for: one forgotten and asked for again waits for a decode of its own.
+      if (it != files_.end() && it->second.now == state::decoding) {
+        it->second.now = state::done;
+        if (ok) it->second.pixels = std::move(px);
+      }
+    }
+    decoded_.notify_all();
+    // Where tasks share the one thread, each file gets a frame of its own.
+    engine::background_pause(std::chrono::milliseconds(0));
+  }
+}
+
+bool picture_decoder::ready(const std::string& file) {
+  std::lock_guard lock(mutex_);
+  auto it = files_.find(file);
+  return it == files_.end() || it->second.now == state::done;
+}
+
+std::optional<engine::gfx::pixmap> picture_decoder::take_out(std::map<std::string, entry>::iterator it,
+                                                             const std::string& file) {
+  entry e = std::move(it->second);
+  files_.erase(it);
+  if (e.stamp.empty() || e.stamp != file_stamp(file)) return std::nullopt;
+  return std::move(e.pixels);
+}
+
+std::optional<engine::gfx::pixmap> picture_decoder::take(const std::string& file) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    auto it = files_.find(file);
+    if (it == files_.end()) return std::nullopt;
+    switch (it->second.now) {
+      case state::done:
+        return take_out(it, file);
+      case state::waiting: {
+        // Its turn has not come: decoded here rather than after the files before it.
+        const std::string stamp = std::move(it->second.stamp);
+        files_.erase(it);
+        queue_.erase(std::remove(queue_.begin(), queue_.end(), file), queue_.end());
+        lock.unlock();
+        engine::gfx::pixmap px;
+        if (stamp.empty() || stamp != file_stamp(file) || !engine::gfx::png_load(file, px)) return std::nullopt;
+        return px;
+      }
+      case state::decoding:
+        // Only threads get here: a cooperative task never hands the turn back in the middle of a decode.
+        decoded_.wait(lock);
+        break;
+    }
+  }
+}
+
+std::optional<engine::gfx::pixmap> picture_decoder::take_ready(const std::string& file) {
+  std::lock_guard lock(mutex_);
+  auto it = files_.find(file);
+  if (it == files_.end() || it->second.now != state::done) return std::nullopt;
+  return take_out(it, file);
+}
+
+bool picture_decoder::busy() {
+  std::lock_guard lock(mutex_);
+  return std::any_of(files_.begin(), files_.end(), [](const auto& f) { return f.second.now != state::done; });
+}
+
+void picture_decoder::forget(const std::vector<std::string>& files) {
+  std::lock_guard lock(mutex_);
+  for (const std::string& f : files) {
+    files_.erase(f);
+    queue_.erase(std::remove(queue_.begin(), queue_.end(), f), queue_.end());
+  }
+}
+
+void picture_decoder::forget_all() {
+  std::lock_guard lock(mutex_);
+  files_.clear();
+  queue_.clear();
+}
+
+}  // namespace game
