@@ -69,6 +69,8 @@ class whole_play {
   whole_play(int w, int h, const fs::path& scratch) : robot(options(w, h), scratch / "frames") {
     engine::log_set_level(engine::log_level::warn);
     last_scene_ = robot.scene();
+    // A device at 60 Hz: frames wait for the display (below, while work beside the frame loop is under way).
+    robot.h.w.set_frames_paced(true);
     robot.h.on_frame = [this](double ms) {
       if (ms > frame_budget_ms && slow_log_) log_slow_frame(ms);
       std::string now = robot.scene();

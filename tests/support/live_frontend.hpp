@@ -64,6 +64,7 @@ class live_frontend final : public engine::platform::frontend {
   int window_w() const override { return inner_.window_w(); }
   int window_h() const override { return inner_.window_h(); }
   bool headless() const override { return true; }
+  bool paced() const override { return inner_.paced(); }
   std::vector<std::string> take_shot_requests() override { return inner_.take_shot_requests(); }
   // The game comes back to the foreground before the next frame, as a restored window or resumed app tells it.
   void resume() { resumed_ = true; }

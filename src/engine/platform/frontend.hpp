@@ -51,6 +51,9 @@ class frontend {
   virtual int window_w() const = 0;
   virtual int window_h() const = 0;
   virtual bool headless() const = 0;
+  // Frames wait for the display or keep real time: true but for a headless run on its virtual clock, whose frames
+  // run back to back and come out the same from run to run.
+  virtual bool paced() const { return true; }
   // Screenshots asked for during the last pump (headless scripts): file names for the frame being run.
   virtual std::vector<std::string> take_shot_requests() { return {}; }
   // The device's power-saving switch: false keeps the screen awake.

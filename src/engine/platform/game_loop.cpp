@@ -17,6 +17,7 @@ game_loop::game_loop(world& w, frontend& fe, gfx::renderer& gfx, rig_host* rigs,
                      loop_settings settings)
     : world_(w), fe_(fe), gfx_(gfx), rigs_(rigs), mixer_(mixer), settings_(std::move(settings)), overlay_(gfx) {
   if (mixer_ && fe_.headless()) null_audio_.emplace(*mixer_);
+  world_.set_frames_paced(fe_.paced());
   if (!settings_.screenshot_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(settings_.screenshot_dir, ec);

@@ -24,6 +24,7 @@ class headless_frontend final : public frontend {
   int window_w() const override { return width_; }
   int window_h() const override { return height_; }
   bool headless() const override { return true; }
+  bool paced() const override { return real_time_; }
   std::vector<std::string> take_shot_requests() override;
 
  private:

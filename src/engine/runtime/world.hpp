@@ -129,6 +129,12 @@ class world {
   // Seconds of game time as whole frames at the current rate (rounded to nearest).
   int seconds_to_frames(double seconds) const;
   bool in_frame() const { return in_frame_; }
+  // Frames wait for the display (a window, the browser, a headless run in real time): work beside the frame
+  // loop gets the time between them, and a scene may wait a frame or two for it. False (the default) where frames
+  // run back to back on a virtual clock (scripts, tests): nothing waits for that work, so every run of the same
+  // input gives the same frames.
+  bool frames_paced() const { return frames_paced_; }
+  void set_frames_paced(bool on) { frames_paced_ = on; }
 
   // --- services, input, randomness, time, exit -----------------------------------------------------------------
   service_queue& callbacks() { return callbacks_; }
@@ -184,6 +190,7 @@ class world {
   bool change_requested_ = false;
   uint64_t frame_ = 0;
   double fps_ = 60;
+  bool frames_paced_ = false;
   bool in_frame_ = false;
   service_queue callbacks_;
   input_state input_;

@@ -87,9 +87,9 @@ void obj_free_res::on_scene_start() {
 void obj_free_res::on_timer(int n) {
   if (n != 1) return;
   // The release scene shows the scene that was left, standing still: while the next scene's pictures are being
-  // decoded (in the frames' idle time) it stays a few frames longer, so the next scene's first frames find them
-  // decoded instead of decoding them in their own time.
-  if (prefetch_busy(w()) && held_frames_ < MAX_HELD_FRAMES) {
+  // decoded (in the time between frames) it stays a few frames longer, so the next scene's first frames find them
+  // decoded instead of decoding them in their own time. Frames run back to back have no time between them.
+  if (w().frames_paced() && prefetch_busy(w()) && held_frames_ < MAX_HELD_FRAMES) {
     ++held_frames_;
     timer[1] = 1;
     return;

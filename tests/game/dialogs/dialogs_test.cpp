@@ -334,8 +334,6 @@ TEST_P(DefaultLanguage, EnglishIsKeptAndTheGameGoesOn) {
   const auto saved = engine::kv_load(d.b.store, game::SETTING_FILE, game::build_settings::STORE_KEY);
   ASSERT_TRUE(saved);
   EXPECT_EQ(engine::kv_text(*saved, "lang", ""), "en");
-  // The release scene may stay a few frames while the destination's pictures are decoded.
-  for (int i = 0; i < 30 && d.b.w.room() != c.destination; ++i) d.b.frame();
   EXPECT_EQ(d.b.w.room(), c.destination);
   EXPECT_EQ(d.pieces(), 0);
 }

@@ -340,8 +340,7 @@ TEST(Menu, TapOnANeverPaintedAnimalOpensTheColouringStageFrontPreviewWins) {
   EXPECT_EQ(h.g().source_from_coloring_frame, "repaint");
   EXPECT_EQ(h.w.count<obj_quennet_sub_frame>(), 0);
   EXPECT_EQ(h.g().room_next_, "rm_quennet");
-  // Through the release scene, which may stay a few frames while the stage's pictures are decoded.
-  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 30));
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 10));
 }
 
 TEST(Menu, PaintedAnimalOpensThePopupATapOutsideClosesItAButtonGoesThrough) {

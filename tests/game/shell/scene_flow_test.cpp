@@ -95,8 +95,10 @@ class held_picture {
   bool made_ = false;
 };
 
-// The release scene shows the scene that was left while the next scene's pictures are decoded: it stays while a
-// decode is under way, twenty frames more at most, and goes on once the decodes are over.
+// The release scene shows the scene that was left while the next scene's pictures are decoded: where frames wait
+// for the display it stays while a decode is under way, twenty frames more at most, and goes on once the decodes
+// are over; frames run back to back on the virtual clock (scripts, tests) never wait, so they stay the same from
+// run to run.
 TEST(SceneFlow, TheReleaseSceneStaysWhileTheNextScenesPicturesAreDecodedTwentyFramesAtMost) {
   game_harness h(opts("release_hold"));
   ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu" && !h.w.first<game::obj_swap_room>(); }, 100));
@@ -107,27 +109,37 @@ TEST(SceneFlow, TheReleaseSceneStaysWhileTheNextScenesPicturesAreDecodedTwentyFr
     h.frames(1);
     return h.w.room() == "rm_free_res";
   };
+  auto fade_over = [&] { return h.until([&] { return !h.w.first<game::obj_swap_room>(); }, 100); };
   {
     held_picture held(held_picture_path(h));
     ASSERT_TRUE(held.made());
+    ASSERT_FALSE(h.w.frames_paced());
     ASSERT_TRUE(change_with_a_held_picture("rm_parental"));
+    h.frames(1);
+    EXPECT_EQ(h.w.room(), "rm_parental") << "frames back to back waited";
+    EXPECT_TRUE(game::prefetch_busy(h.w));
+  }
+  ASSERT_TRUE(fade_over());
+  h.w.set_frames_paced(true);
+  {
+    held_picture held(held_picture_path(h));
+    ASSERT_TRUE(change_with_a_held_picture("rm_menu"));
     h.frames(5);
     EXPECT_EQ(h.w.room(), "rm_free_res") << "left while a picture was being decoded";
     held.let_go();
     ASSERT_TRUE(h.until([&] { return !game::prefetch_busy(h.w); }, 500));
-    EXPECT_TRUE(h.until([&] { return h.w.room() == "rm_parental"; }, 3)) << "still waiting once the decodes ended";
+    EXPECT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 3)) << "still waiting once the decodes ended";
   }
-  ASSERT_TRUE(h.until([&] { return !h.w.first<game::obj_swap_room>(); }, 100));
+  ASSERT_TRUE(fade_over());
   {
     held_picture held(held_picture_path(h));
-    ASSERT_TRUE(held.made());
-    ASSERT_TRUE(change_with_a_held_picture("rm_menu"));
+    ASSERT_TRUE(change_with_a_held_picture("rm_parental"));
     int release_frames = 1;
     while (h.w.room() == "rm_free_res" && release_frames < 40) {
       h.frames(1);
       ++release_frames;
     }
-    EXPECT_EQ(h.w.room(), "rm_menu");
+    EXPECT_EQ(h.w.room(), "rm_parental");
     EXPECT_TRUE(game::prefetch_busy(h.w)) << "the picture is still held";
     EXPECT_GE(release_frames, 20);
     EXPECT_LE(release_frames, 22) << "the wait ends after twenty frames whatever the decodes do";
@@ -271,12 +283,12 @@ TEST(SceneFlow, TheColouringStageHasABackButtonToTheMenu) {
   h.g().coloring_animal = "bear";
   h.g().source_from_coloring_frame = "repaint";
   game::room_goto_ext(h.w, "rm_quennet", 0, true);
-  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 40));
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 10));
   auto back = h.w.first<game::obj_btnBack>();
   ASSERT_TRUE(back);
   EXPECT_EQ(back->depth, -1000);
   back->on_click();
-  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 40));
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 10));
   EXPECT_EQ(h.g().room_after_inter, "rm_menu");
 }
 
