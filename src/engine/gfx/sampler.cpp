@@ -46,12 +46,16 @@ premul_tex make_row_bounds(const pixmap& src) {
 namespace {
 
 // One padded row of a premultiplied copy: the w texels of s with the edge texels repeated either side.
-// Rendered targets are copied like this every time they change, so the row body is a plain loop the compiler
-// vectorises.
+// Rendered targets and pictures are copied like this when first drawn filtered, so the body goes eight texels a
+// step on machines with AVX2; the plain loop (which the compiler vectorises for SSE2) does the rest.
 void premul_row(const uint8_t* s, int w, uint16_t* d) {
   premultiply16(s, d);
   uint16_t* body = d + 4;
-  for (int x = 0; x < w; ++x) {
+  int x = 0;
+#if defined(CZ_AVX2_PATH)
+  if (cpu_has_avx2()) x = premul_row_avx2(s, w, body);
+#endif
+  for (; x < w; ++x) {
     const uint8_t* p = s + size_t(x) * 4;
     const uint32_t a = p[3];
     body[x * 4 + 0] = uint16_t((p[0] * a + 1) >> 1);
