@@ -30,7 +30,19 @@ premul_tex make_row_bounds(const pixmap& src) {
     while (hi >= lo && r[hi * 4 + 3] == 0) --hi;
     t.vis_lo[size_t(y)] = lo;
     t.vis_hi[size_t(y)] = hi;
-    for (int x = 0; x < src.w && alpha_and == 255; ++x) alpha_and &= r[x * 4 + 3];
+    if (alpha_and == 255) {
+      // Whole pixels ANDed together, a loop the compiler vectorises (opaque pictures and frames are read to the
+      // end here); the alphas' AND is then the fourth byte of the result.
+      uint32_t all = ~0u;
+      for (int x = 0; x < src.w; ++x) {
+        uint32_t px;
+        std::memcpy(&px, r + size_t(x) * 4, 4);
+        all &= px;
+      }
+      uint8_t bytes[4];
+      std::memcpy(bytes, &all, 4);
+      alpha_and = bytes[3];
+    }
   }
   t.opaque = alpha_and == 255;
   t.reach_lo.assign(size_t(src.h), src.w);

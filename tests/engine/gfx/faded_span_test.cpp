@@ -61,7 +61,7 @@ void expect_premul_of(const premul_tex& t, const uint8_t* src, int w, int h, int
     }
 }
 
-TEST(PremulRows, EveryTexelAndBorderOfOddWidths) {
+TEST(PremulRows, EveryTexelBorderAndRowBoundOfOddWidths) {
   std::mt19937 rng(7);
   for (int w : {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 33, 63, 65, 101, 1923}) {
     for (texels kind : {texels::opaque, texels::transparent, texels::half, texels::mixed}) {
@@ -74,6 +74,27 @@ TEST(PremulRows, EveryTexelAndBorderOfOddWidths) {
       const premul_tex t = make_premul(p);
       ASSERT_TRUE(t.texels);
       expect_premul_of(t, src.data(), w, h, w, -1, h);
+      // Opacity and the visible run of each row, read off the same texels.
+      bool opaque = true;
+      for (int y = 0; y < h; ++y) {
+        int lo = w, hi = -1;
+        for (int x = 0; x < w; ++x) {
+          const uint8_t a = src[size_t(y * w + x) * 4 + 3];
+          opaque = opaque && a == 255;
+          if (a > 0) lo = std::min(lo, x), hi = x;
+        }
+        if (lo > hi) {
+          EXPECT_GT(t.vis_lo[size_t(y)], t.vis_hi[size_t(y)]) << "empty row " << y << " of a " << w << " wide picture";
+        } else {
+          EXPECT_EQ(t.vis_lo[size_t(y)], lo) << "row " << y << " of a " << w << " wide picture";
+          EXPECT_EQ(t.vis_hi[size_t(y)], hi) << "row " << y << " of a " << w << " wide picture";
+        }
+      }
+      EXPECT_EQ(t.opaque, opaque) << w << " wide, kind " << int(kind);
+      // One translucent texel anywhere, the last one included, makes the picture translucent.
+      pixmap q = p;
+      q.px[q.px.size() - 1] = 254;
+      EXPECT_FALSE(make_row_bounds(q).opaque) << w << " wide";
       // The one-row form, taken from one texel in (an unaligned start, as a trimmed span has): its one row.
       premul_tex span;
       make_premul_span(src.data() + 4, w, span);
