@@ -23,6 +23,7 @@
 
 #include "engine/gfx/png_io.hpp"
 #include "engine/gfx/renderer.hpp"
+#include "engine/gfx/sampler.hpp"
 
 namespace {
 
@@ -275,6 +276,32 @@ void cairo_target_fade(benchmark::State& st) {
   cairo_destroy(c);
 }
 
+// The same at the opacity of a cross-fade's middle frames, over a frame that is not one flat colour.
+void ours_target_fade_04(benchmark::State& st) {
+  scene& s = S();
+  s.r.push_target(s.target);
+  s.r.draw_image_stretched(tex_ref::of_image(s.bg), 0, 0, TW, TH);
+  s.r.pop_target();
+  for (auto _ : st) {
+    s.r.push_target(s.target);
+    s.r.fill_rect(0, 0, 1, 1, WHITE);
+    s.r.pop_target();
+    s.r.push_target(s.copy_target);
+    s.r.draw_image(tex_ref::of_target(s.target), 0, 0, {1, 1, 0, WHITE, 0.4f});
+    s.r.pop_target();
+  }
+  s.r.push_target(s.target);
+  s.r.clear({90, 140, 200, 255}, 1);
+  s.r.pop_target();
+}
+
+// A 1920x1080 premultiplied copy, as the first filtered (scaled) draw of a picture or a changed target makes it.
+void ours_premul_1080(benchmark::State& st) {
+  scene& s = S();
+  const pixmap* t = s.r.target_pixels(s.target);
+  for (auto _ : st) benchmark::DoNotOptimize(make_premul(*t));
+}
+
 void memcpy_floor(benchmark::State& st) {
   scene& s = S();
   const pixmap* t = s.r.target_pixels(s.target);
@@ -350,6 +377,8 @@ BENCHMARK(ours_target_copy)->Unit(benchmark::kMillisecond);
 BENCHMARK(cairo_target_copy)->Unit(benchmark::kMillisecond);
 BENCHMARK(ours_target_fade)->Unit(benchmark::kMillisecond);
 BENCHMARK(cairo_target_fade)->Unit(benchmark::kMillisecond);
+BENCHMARK(ours_target_fade_04)->Unit(benchmark::kMillisecond);
+BENCHMARK(ours_premul_1080)->Unit(benchmark::kMillisecond);
 BENCHMARK(memcpy_floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(ours_rig_quads)->Unit(benchmark::kMillisecond);
 BENCHMARK(cairo_rig_quads)->Unit(benchmark::kMillisecond);

@@ -471,6 +471,8 @@ void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
     const double fu = s.u - 0.5, fv = s.v - 0.5;
     if (fu == floor_fast(fu) && fv == floor_fast(fv) && fu >= 0 && fv >= 0 && fu + n <= p.tex->w && fv < p.tex->h &&
         p.tex->w <= FAST_MAX_SIDE && p.tex->h <= FAST_MAX_SIDE) {
+      // Where the machine has the kernel, premultiplied in registers and blended at once, the same pixels.
+      if (blend_faded_span(p.tex->row(int(fv)) + size_t(fu) * 4, n, tint, d, sub_first_, sub_count_)) return;
       make_premul_span(p.tex->row(int(fv)) + size_t(fu) * 4, n, span_tex_);
       span_tex = &span_tex_;
       u = 0.5;

@@ -30,7 +30,19 @@ premul_tex make_row_bounds(const pixmap& src) {
     while (hi >= lo && r[hi * 4 + 3] == 0) --hi;
     t.vis_lo[size_t(y)] = lo;
     t.vis_hi[size_t(y)] = hi;
-    for (int x = 0; x < src.w && alpha_and == 255; ++x) alpha_and &= r[x * 4 + 3];
+    if (alpha_and == 255) {
+      // Whole pixels ANDed together, a loop the compiler vectorises (opaque pictures and frames are read to the
+      // end here); the alphas' AND is then the fourth byte of the result.
+      uint32_t all = ~0u;
+      for (int x = 0; x < src.w; ++x) {
+        uint32_t px;
+        std::memcpy(&px, r + size_t(x) * 4, 4);
+        all &= px;
+      }
+      uint8_t bytes[4];
+      std::memcpy(bytes, &all, 4);
+      alpha_and = bytes[3];
+    }
   }
   t.opaque = alpha_and == 255;
   t.reach_lo.assign(size_t(src.h), src.w);
@@ -46,12 +58,16 @@ premul_tex make_row_bounds(const pixmap& src) {
 namespace {
 
 // One padded row of a premultiplied copy: the w texels of s with the edge texels repeated either side.
-// Rendered targets are copied like this every time they change, so the row body is a plain loop the compiler
-// vectorises.
+// Rendered targets and pictures are copied like this when first drawn filtered, so the body goes eight texels a
+// step on machines with AVX2; the plain loop (which the compiler vectorises for SSE2) does the rest.
 void premul_row(const uint8_t* s, int w, uint16_t* d) {
   premultiply16(s, d);
   uint16_t* body = d + 4;
-  for (int x = 0; x < w; ++x) {
+  int x = 0;
+#if defined(CZ_AVX2_PATH)
+  if (cpu_has_avx2()) x = premul_row_avx2(s, w, body);
+#endif
+  for (; x < w; ++x) {
     const uint8_t* p = s + size_t(x) * 4;
     const uint32_t a = p[3];
     body[x * 4 + 0] = uint16_t((p[0] * a + 1) >> 1);

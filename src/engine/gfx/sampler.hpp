@@ -86,6 +86,13 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
                          uint16_t* out, row_cache& cache, uint8_t* dst = nullptr, bool rows_magnified = false,
                          int first = 0, int count = -1);
 
+// A texel-aligned, unscaled, faded span (a cross-fade of whole frames, a picture fading in): n straight texels
+// at src, premultiplied, tinted (`tint`, its alpha below one) and blended (normal) onto the straight target pixels
+// at dst, only pixels [first, first + count) of it (count −1: all). Byte for byte what sample_bilinear_row draws
+// from make_premul_span(src, n) at texel centres, without the 16-bit row in between. False where the machine
+// has no such kernel (no AVX2, or CZ_GFX_NO_AVX2=1): nothing is drawn, the caller takes that route.
+bool blend_faded_span(const uint8_t* src, int n, const span_tint& tint, uint8_t* dst, int first = 0, int count = -1);
+
 // The exact sampler on straight texels: bilinear on premultiplied values in double, back to straight.
 float4 sample_exact(const pixmap& t, double u, double v, bool bilinear);
 

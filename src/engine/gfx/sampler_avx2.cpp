@@ -1,6 +1,7 @@
 // The AVX2 sampler kernels: eight-pixel bilinear spans, the horizontal filter and the magnified-row blend of
-// sample_bilinear_row, unscaled shifted rows, and tint-and-blend of filtered spans. Chosen at run time by the
-// SSE2 spans (sampler_sse2.cpp) through cpu_has_avx2(); CZ_GFX_NO_AVX2=1 turns them off.
+// sample_bilinear_row, unscaled shifted rows, tint-and-blend of filtered spans, premultiplied rows and faded
+// unscaled spans. Chosen at run time by the SSE2 spans (sampler_sse2.cpp) and make_premul through cpu_has_avx2();
+// CZ_GFX_NO_AVX2=1 turns them off.
 #include "engine/gfx/sampler_kernels.hpp"
 
 #if defined(CZ_AVX2_PATH)
@@ -277,6 +278,46 @@ __attribute__((target("avx2"))) int magnified8_avx2(const uint16_t* h0, const ui
     return _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(b, a), f7));
   };
   for (; i + 8 <= end; i += 8) emit8_avx2(vpix4(i), vpix4(i + 4), tinted, m, opaque, out, dst, i);
+  return i;
+}
+
+// Straight RGBA8 pixels premultiplied into the 16-bit units of blend_kernels.hpp, (c·a + 1) >> 1 and alpha
+// (a·255 + 1) >> 1, as premultiply16 does: each product is at most 65025, so the low 16 bits of the 16-bit
+// multiply hold it whole and one more unit still fits. v holds four pixels' bytes unpacked to 16 bits.
+__attribute__((target("avx2"), always_inline)) static inline __m256i premul4_avx2(__m256i v) {
+  __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  a = _mm256_blend_epi16(a, _mm256_set1_epi16(255), 0x88);  // alpha times 255
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(v, a), _mm256_set1_epi16(1)), 1);
+}
+
+// The body of a premultiplied row (make_premul's rows, one-row span textures), eight texels a step: texels
+// [0, n − n % 8) of s into d. Returns how many.
+__attribute__((target("avx2"))) int premul_row_avx2(const uint8_t* s, int n, uint16_t* d) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + size_t(i) * 4));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + size_t(i) * 4 + 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + size_t(i) * 4), premul4_avx2(_mm256_cvtepu8_epi16(lo)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + size_t(i) * 4 + 16), premul4_avx2(_mm256_cvtepu8_epi16(hi)));
+  }
+  return i;
+}
+
+// A texel-aligned, unscaled span of straight texels tinted and blended (normal) onto the straight target
+// pixels at dst, eight a step: the premultiplied texels never leave the registers. Per group the arithmetic of
+// emit_span_avx2 on the premultiplied row (blended at once, so colours are not clamped to their alpha); the
+// byte unpacks of eight source pixels give the lane-split order emit8_split_avx2 wants. Returns the pixels done,
+// n − n % 8.
+__attribute__((target("avx2"))) int faded_span_avx2(const uint8_t* src, int n, const uint16_t* tint8, bool tinted,
+                                                    uint8_t* dst) {
+  const __m256i m = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tint8)));
+  const __m256i zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + size_t(i) * 4));
+    emit8_split_avx2(premul4_avx2(_mm256_unpacklo_epi8(v, zero)), premul4_avx2(_mm256_unpackhi_epi8(v, zero)),
+                     tinted, m, true, nullptr, dst, i, false);
+  }
   return i;
 }
 

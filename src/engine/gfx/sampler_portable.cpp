@@ -52,6 +52,8 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
   (void)rows_magnified;
 }
 
+bool blend_faded_span(const uint8_t*, int, const span_tint&, uint8_t*, int, int) { return false; }
+
 }  // namespace engine::gfx
 
 #endif

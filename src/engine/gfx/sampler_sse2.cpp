@@ -347,6 +347,41 @@ void sample_bilinear_row(const premul_tex& t, double u0, double v, double dudx, 
   for (; i < end; ++i) out_to.one(i, finish2(_mm_packs_epi32(hpix(sc, i), hpix(sc, i)), tinted, m, opaque));
 }
 
+bool blend_faded_span(const uint8_t* src, int n, const span_tint& tint, uint8_t* dst, int first, int count) {
+#if defined(CZ_AVX2_PATH)
+  if (!cpu_has_avx2()) return false;
+  if (count < 0 || first < 0 || first + count > n) {
+    first = 0;
+    count = n;
+  }
+  if (n <= 0) return true;
+  // Grouped as sample_bilinear_row groups this span: eights from `first`, the last count % 8 through the SSE2
+  // finish and sink, four, two, then one at a time, on the same premultiplied values.
+  const uint16_t t8[8] = {tint.m[0], tint.m[1], tint.m[2], tint.m[3], tint.m[0], tint.m[1], tint.m[2], tint.m[3]};
+  const bool tinted = !tint.identity;
+  int i = first;
+  if (count >= 8) i += faded_span_avx2(src + size_t(first) * 4, count, t8, tinted, dst + size_t(first) * 4);
+  const int end = first + count;
+  // The last few premultiplied: pixel k of the span at pm + (k − rest)·4.
+  const int rest = i;
+  alignas(16) uint16_t pm[8 * 4];
+  for (int k = rest; k < end; ++k) premultiply16(src + size_t(k) * 4, pm + size_t(k - rest) * 4);
+  const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t8));
+  const sink out_to{nullptr, dst, false};
+  auto at = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pm + size_t(k - rest) * 4)); };
+  for (; i + 4 <= end; i += 4)
+    out_to.four(i, finish2(at(i), tinted, m, false), finish2(at(i + 2), tinted, m, false));
+  for (; i + 2 <= end; i += 2) out_to.two(i, finish2(at(i), tinted, m, false));
+  for (; i < end; ++i)
+    out_to.one(i, finish2(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pm + size_t(i - rest) * 4)), tinted, m,
+                          false));
+  return true;
+#else
+  (void)src, (void)n, (void)tint, (void)dst, (void)first, (void)count;
+  return false;
+#endif
+}
+
 }  // namespace engine::gfx
 
 #endif
