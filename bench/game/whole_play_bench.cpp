@@ -9,6 +9,7 @@
 // Assets: $CZ_BENCH_ASSETS if set, else the build's generated tree.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -60,6 +61,7 @@ double peak_rss_mb() {
 
 struct frame_record {
   double ms;
+  double cpu_ms;  // the frame thread's own time: a frame far over it lost the core to another program
   std::string scene;  // "a -> b" on the frame that changed it
   std::string step;
 };
@@ -74,13 +76,15 @@ class whole_play {
     robot.h.on_frame = [this](double ms) {
       if (ms > frame_budget_ms && slow_log_) log_slow_frame(ms);
       std::string now = robot.scene();
-      frames.push_back({ms, now == last_scene_ ? now : last_scene_ + " -> " + now, steps_.back()});
+      const double cpu = thread_cpu_ms();
+      frames.push_back({ms, cpu - last_cpu_ms_, now == last_scene_ ? now : last_scene_ + " -> " + now, steps_.back()});
       const auto held = robot.h.gfx.memory();
       if (held.total() > pixels_peak.total()) {
         pixels_peak = held;
         pixels_peak_at = frames.back().scene + " / " + frames.back().step;
       }
       last_scene_ = std::move(now);
+      last_cpu_ms_ = cpu;
       // Frames run back to back here, but a game waits for the display between them; saves waiting for the
       // background worker, and pictures the next scene decodes ahead, get that rest of the frame, as they would
       // at 60 Hz (the play runs on one core).
@@ -128,6 +132,11 @@ class whole_play {
     return o;
   }
   void at(std::string step) { steps_.push_back(std::move(step)); }
+  static double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  }
 
   std::string play_animal(int a, const std::string& animal, bool& by_next_picture) {
     auto& h = robot.h;
@@ -332,6 +341,7 @@ class whole_play {
       std::getenv("CZ_BENCH_SLOW_LOG") ? std::fopen(std::getenv("CZ_BENCH_SLOW_LOG"), "a") : nullptr};
   std::vector<std::string> steps_{"start"};
   std::string last_scene_;
+  double last_cpu_ms_ = thread_cpu_ms();
 };
 
 void BM_whole_play(benchmark::State& state) {
@@ -361,11 +371,11 @@ void BM_whole_play(benchmark::State& state) {
   std::sort(ms.begin(), ms.end());
   auto pct = [&](int p) { return ms[std::min(ms.size() - 1, ms.size() * static_cast<size_t>(p) / 100)]; };
   int over = 0;
-  std::printf("whole play %dx%d: the frames over %.1f ms (frame number, ms, scene, step)\n", w, h, frame_budget_ms);
+  std::printf("whole play %dx%d: the frames over %.1f ms (frame number, ms, of which the frame thread ran, scene, step)\n", w, h, frame_budget_ms);
   for (size_t i = 0; i < frames.size(); ++i)
     if (frames[i].ms > frame_budget_ms) {
       ++over;
-      std::printf("  %6zu %7.1f  %-28s %s\n", i, frames[i].ms, frames[i].scene.c_str(), frames[i].step.c_str());
+      std::printf("  %6zu %7.1f %7.1f  %-28s %s\n", i, frames[i].ms, frames[i].cpu_ms, frames[i].scene.c_str(), frames[i].step.c_str());
     }
   constexpr double mb = 1024.0 * 1024.0;
   std::printf("whole play %dx%d: pixels held at most %.1f MB (images %.1f in %d, their premultiplied copies %.1f, "
