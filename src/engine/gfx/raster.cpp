@@ -411,6 +411,28 @@ void rasteriser::ring(pixmap& dst, const affine& m, double cx, double cy, double
 }
 
 void rasteriser::shade(pixmap& dst, const span& s, const paint& p) {
+  if (p.tiled && p.tex && !p.tex->empty()) {
+    shade_tiled(dst, s, p);
+    return;
+  }
+  shade_span(dst, s, p);
+}
+
+void rasteriser::shade_tiled(pixmap& dst, const span& s, const paint& p) {
+  // Cut where the row crosses from one copy of the texture into the next: each piece is texel-aligned and
+  // unscaled, so it takes the texel-for-texel roads of an ordinary draw.
+  const int tw = p.tex->w, th = p.tex->h;
+  const double v = double(s.y % th) + 0.5;
+  for (int x = s.x0; x <= s.x1;) {
+    const int tx = x % tw;
+    const int last = std::min(s.x1, x + (tw - tx) - 1);
+    const float4 c = s.flat_colour ? s.c : add_scaled(s.c, s.dcdx, float(x - s.x0));
+    shade_span(dst, span{s.y, x, last, double(tx) + 0.5, v, 1, 0, c, s.dcdx, s.flat_colour}, p);
+    x = last + 1;
+  }
+}
+
+void rasteriser::shade_span(pixmap& dst, const span& s, const paint& p) {
   const int n = s.x1 - s.x0 + 1;
   if (n <= 0) return;
   uint8_t* d = dst.row(s.y) + size_t(s.x0) * 4;

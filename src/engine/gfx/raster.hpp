@@ -64,6 +64,9 @@ struct paint {
   blend_state blend;
   const pixel_program* program = nullptr;  // shader, or null
   const shader_inputs* inputs = nullptr;
+  // The texture repeats from the target's origin, unfiltered: pixel (x, y) shows texel (x mod w, y mod h)
+  // whatever the shape's own texture coordinates (a pattern laid under a shape).
+  bool tiled = false;
 };
 
 // A triangle corner in target pixels with texture coordinates in texels and its colour.
@@ -92,6 +95,8 @@ class rasteriser {
     bool flat_colour;  // dcdx is zero
   };
   void shade(pixmap& dst, const span& s, const paint& p);
+  void shade_span(pixmap& dst, const span& s, const paint& p);
+  void shade_tiled(pixmap& dst, const span& s, const paint& p);
   bool shade_aligned(uint8_t* d, const span& s, const paint& p, int n);
   void shade_generic(pixmap& dst, const span& s, const paint& p);
 

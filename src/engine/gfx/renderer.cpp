@@ -802,6 +802,16 @@ void renderer::fill_circle(float cx, float cy, float radius, rgba8 colour, float
   outline_circle(cx, cy, radius, radius, colour, alpha);
 }
 
+void renderer::fill_circle_tiled(float cx, float cy, float radius, tex_ref pattern, float alpha) {
+  draw_setup s;
+  impl::resolved src;
+  if (!finite_all({cx, cy, radius}) || radius <= 0 || !prepare(*this, *d_, blend_, bilinear_, pattern, true, s, src))
+    return;
+  s.p.colour = colour_of(WHITE, alpha);
+  s.p.tiled = true;
+  d_->raster.ring(*s.dst, current_transform(), cx, cy, radius, 0, s.p);
+}
+
 void renderer::outline_circle(float cx, float cy, float radius, float width, rgba8 colour, float alpha) {
   draw_setup s;
   impl::resolved src;

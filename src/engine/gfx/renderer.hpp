@@ -257,6 +257,9 @@ class renderer {
   void fill_rect(float x1, float y1, float x2, float y2, rgba8 colour, float alpha = 1);
   void outline_rect(float x1, float y1, float x2, float y2, float width, rgba8 colour, float alpha = 1);
   void fill_circle(float cx, float cy, float radius, rgba8 colour, float alpha = 1);
+  // A disc filled with `pattern` repeated from the current target's origin, unfiltered (pixel (x, y) shows texel
+  // (x mod w, y mod h), so neighbouring discs join without seams), at opacity alpha.
+  void fill_circle_tiled(float cx, float cy, float radius, tex_ref pattern, float alpha = 1);
   // An annulus of `width` inside the radius.
   void outline_circle(float cx, float cy, float radius, float width, rgba8 colour, float alpha = 1);
   // A line `width` wide with square-cut (butt) ends.

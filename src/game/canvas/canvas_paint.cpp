@@ -106,22 +106,6 @@ blend_mode tool_blend(tool_kind tool) {
 
 blend_mode tool_blend(const std::string& tool) { return tool_blend(tool_kind_of(tool)); }
 
-void register_canvas_shaders(engine::world& w) {
-  engine::gfx::renderer* gfx = w.ctx().gfx;
-  if (!gfx || gfx->shader_exists("shd_brush_tex")) return;
-  // The pattern texture tiled by canvas position ("tex_size": its width and height in pixels), so neighbouring
-  // stamps join without seams; the draw's own opacity is kept.
-  gfx->shader_register("shd_brush_tex", [](const engine::gfx::fragment& f, const engine::gfx::shader_inputs& in) {
-    const float tw = std::max(1.0f, in.uniform("tex_size", 0)), th = std::max(1.0f, in.uniform("tex_size", 1));
-    float u = std::fmod(f.x / tw, 1.0f), v = std::fmod(f.y / th, 1.0f);
-    if (u < 0) u += 1;
-    if (v < 0) v += 1;
-    engine::gfx::float4 c = in.sample("s_tex", u, v);
-    c.a *= f.colour.a * f.texel.a;
-    return c;
-  });
-}
-
 trace_dot_list* obj_vemba_animal::dots_to_mark() {
   if (cur_part < 0 || cur_part >= static_cast<int>(lst_trackdots.size())) return nullptr;
   return &lst_trackdots[static_cast<size_t>(cur_part)];
@@ -133,18 +117,11 @@ const trace_dot_list* obj_vemba_animal::current_dots() const {
 }
 
 void obj_vemba_animal::drawing_pattern(double px, double py, sprite_ref pattern) {
-  engine::gfx::renderer* gfx = w().ctx().gfx;
-  if (!gfx) return;
-  const engine::gfx::image* img = gfx->image_get(pattern.image);
-  if (!gfx->shader_set("shd_brush_tex")) {
-    register_canvas_shaders(w());
-    gfx->shader_set("shd_brush_tex");
-  }
-  gfx->shader_set_sampler("s_tex", engine::gfx::tex_ref::of_image(pattern.image));
-  gfx->shader_set_uniform("tex_size", {static_cast<float>(img ? img->w() : 1), static_cast<float>(img ? img->h() : 1)});
-  gfx->fill_circle(static_cast<float>(px), static_cast<float>(py), static_cast<float>(PATTERN_RADIUS),
-                   engine::gfx::WHITE);
-  gfx->shader_reset();
+  // The pattern tiled by canvas position, so neighbouring stamps join without seams; the blend in force (the
+  // roller's) lays it on.
+  if (engine::gfx::renderer* gfx = w().ctx().gfx)
+    gfx->fill_circle_tiled(static_cast<float>(px), static_cast<float>(py), static_cast<float>(PATTERN_RADIUS),
+                           engine::gfx::tex_ref::of_image(pattern.image));
 }
 
 void obj_vemba_animal::random_full_fill() {

@@ -266,7 +266,4 @@ inline constexpr engine::gfx::blend_mode CLIP_BLEND{engine::gfx::blend_factor::s
                                                     engine::gfx::blend_factor::inv_src_alpha,
                                                     engine::gfx::blend_factor::zero, engine::gfx::blend_factor::one};
 
-// Registers the canvas's shaders (shd_brush_tex) unless they are there.
-void register_canvas_shaders(engine::world& w);
-
 }  // namespace game

@@ -47,7 +47,6 @@ void obj_vemba_controller::on_create() {
   brushes_folder = repaint_stage_folder + "brushes/";
   get_attch_from_json(wd, *this, skeleton_path(animal_name));
   dance = get_animal_dance(animal_name).value_or(std::vector<std::string>(5, ""));
-  register_canvas_shaders(wd);
 
   if (g.source_from_coloring_frame == "repaint") {
     play_voice(wd, get_intro_voiceover(animal_name));
