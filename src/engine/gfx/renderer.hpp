@@ -115,7 +115,8 @@ struct backdrop_copy {
   };
   int target = -1;
   key made_for;
-  bool covers = false;  // the picture covers the main target opaquely at made_for, so a copy stands for it
+  bool covers = false;   // the picture covers the main target opaquely at made_for, so a copy stands for it
+  bool scanned = false;  // covers was worked out for made_for (on its second frame)
 };
 
 class renderer {

@@ -123,9 +123,17 @@ void renderer::draw_backdrop(int image, float x, float y, backdrop_copy& b) {
   }
   draw_image(tex_ref::of_image(image), x, y);
   if (!plain) return;
-  // Whether the picture covers is worked out once for each key: a picture that does not is not scanned again.
+  // The first frame of a key only draws the picture (that frame already makes its premultiplied copy and draws it
+  // scaled, the first frame of a scene): whether it covers, and the copy, wait for the next frame with the same
+  // key. Whether it covers is worked out once for each key: a picture that does not is not scanned again.
   if (b.made_for != now) {
     b.made_for = now;
+    b.covers = false;
+    b.scanned = false;
+    return;
+  }
+  if (!b.scanned) {
+    b.scanned = true;
     b.covers = covers_opaquely(*this, image, x, y);
   }
   if (!b.covers) return;
@@ -147,7 +155,9 @@ void renderer::draw_backdrop(int image, float x, float y, backdrop_copy& b) {
 void renderer::backdrop_free(backdrop_copy& b) {
   target_free(b.target);
   b.target = -1;
+  b.made_for = {};
   b.covers = false;
+  b.scanned = false;
 }
 
 }  // namespace engine::gfx

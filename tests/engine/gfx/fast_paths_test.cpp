@@ -630,28 +630,38 @@ TEST(fast_paths, texel_aligned_untinted_draws_in_every_blend_mode_match_the_refe
     }
 }
 
-// The clipping blend (colour over, alpha kept) has a loop of its own in blend_span: it must give what the
-// per-pixel equation gives, on spans of every length.
-TEST(fast_paths, clipping_blend_spans_match_the_per_pixel_equation) {
+// Blends with loops of their own in blend_span must give what the per-pixel equation gives, on spans of every
+// length: the clipping blend (colour over, alpha kept) and those that keep the colour and blend only the alpha
+// (a part's silhouette: alpha times itself).
+TEST(fast_paths, blends_with_loops_of_their_own_match_the_per_pixel_equation) {
+  const blend_mode modes[] = {
+      {blend_factor::src_alpha, blend_factor::inv_src_alpha, blend_factor::zero, blend_factor::one},
+      {blend_factor::zero, blend_factor::one, blend_factor::src_alpha, blend_factor::src_alpha},
+      {blend_factor::zero, blend_factor::one, blend_factor::one, blend_factor::inv_src_alpha},
+      {blend_factor::zero, blend_factor::one, blend_factor::dest_alpha, blend_factor::zero},
+  };
   std::mt19937 rng(seed(77));
   std::uniform_int_distribution<int> byte(0, 255), len(1, 70);
-  blend_state st;
-  st.mode = {blend_factor::src_alpha, blend_factor::inv_src_alpha, blend_factor::zero, blend_factor::one};
-  for (int k = 0; k < 200; ++k) {
-    const int n = len(rng);
-    std::vector<uint8_t> src(size_t(n) * 4), dst(size_t(n) * 4);
-    for (auto& b : src) b = uint8_t(byte(rng));
-    for (auto& b : dst) b = uint8_t(byte(rng));
-    // Some fully clear and fully opaque texels, as painted layers have.
-    for (int i = 0; i < n; i += 3) src[size_t(i) * 4 + 3] = (i % 2) ? 0 : 255;
-    std::vector<uint8_t> want = dst;
-    for (int i = 0; i < n; ++i) {
-      const uint8_t* s = &src[size_t(i) * 4];
-      uint8_t* d = &want[size_t(i) * 4];
-      const rgba8 r = blend_pixel(st, {s[0], s[1], s[2], s[3]}, {d[0], d[1], d[2], d[3]});
-      d[0] = r.r, d[1] = r.g, d[2] = r.b, d[3] = r.a;
+  for (const blend_mode& mode : modes) {
+    blend_state st;
+    st.mode = mode;
+    for (int k = 0; k < 200; ++k) {
+      const int n = len(rng);
+      std::vector<uint8_t> src(size_t(n) * 4), dst(size_t(n) * 4);
+      for (auto& b : src) b = uint8_t(byte(rng));
+      for (auto& b : dst) b = uint8_t(byte(rng));
+      // Some fully clear and fully opaque texels, as painted layers have.
+      for (int i = 0; i < n; i += 3) src[size_t(i) * 4 + 3] = (i % 2) ? 0 : 255;
+      std::vector<uint8_t> want = dst;
+      for (int i = 0; i < n; ++i) {
+        const uint8_t* s = &src[size_t(i) * 4];
+        uint8_t* d = &want[size_t(i) * 4];
+        const rgba8 r = blend_pixel(st, {s[0], s[1], s[2], s[3]}, {d[0], d[1], d[2], d[3]});
+        d[0] = r.r, d[1] = r.g, d[2] = r.b, d[3] = r.a;
+      }
+      blend_span(st, src.data(), dst.data(), n);
+      ASSERT_EQ(dst, want) << "span of " << n << ", factors " << int(mode.src_colour) << "/" << int(mode.dst_colour)
+                           << " alpha " << int(mode.src_alpha) << "/" << int(mode.dst_alpha);
     }
-    blend_span(st, src.data(), dst.data(), n);
-    ASSERT_EQ(dst, want) << "span of " << n;
   }
 }

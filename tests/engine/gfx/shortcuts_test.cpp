@@ -181,7 +181,12 @@ TEST(shortcuts, a_backdrop_copy_gives_the_pictures_own_pixels_every_frame) {
     const pixmap garbage = frame == 0 ? first_garbage : ref::random_pixels(rng, W, H);
     const pixmap got = backdrop_frame(r, id, W / 4.0f, H / 4.0f, copy, garbage);
     expect_close(got, reference_backdrop(picture, garbage, 2, W / 4.0, H / 4.0));
-    if (frame == 0) first = got;
+    if (frame == 0) {
+      first = got;
+      // The first frame draws the picture only: the copy would add to the heaviest frame of a scene.
+      EXPECT_FALSE(r.target_exists(copy.target)) << "copied on the frame that first drew it";
+      continue;
+    }
     EXPECT_TRUE(r.target_exists(copy.target)) << "an opaque picture over the whole frame is kept as a copy";
     EXPECT_EQ(r.memory().image_copies, 0u) << "the copy stands in for the picture's own premultiplied texels";
   }
