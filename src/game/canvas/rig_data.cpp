@@ -70,7 +70,13 @@ bool rotate_line(const std::string& line, bool& rotated) {
 
 slot_table read_slot_table(std::string_view json_text) {
   slot_table table;
-  const auto root = nlohmann::json::parse(json_text, nullptr, false);
+  // Only the slots and the skins are read: the animations, most of the file, are skipped as they are parsed
+  // rather than built into a tree first (the stage reads this on its first frame).
+  const nlohmann::json::parser_callback_t slots_and_skins = [](int depth, nlohmann::json::parse_event_t event,
+                                                                nlohmann::json& parsed) {
+    return !(depth == 1 && event == nlohmann::json::parse_event_t::key && parsed != "slots" && parsed != "skins");
+  };
+  const auto root = nlohmann::json::parse(json_text, slots_and_skins, false);
   if (root.is_discarded() || !root.is_object()) return table;
   auto slots = root.find("slots");
   if (slots == root.end() || !slots->is_array()) return table;

@@ -47,6 +47,21 @@ TEST(SlotTable, OnlyPlainSlotsCountInFileOrder) {
   EXPECT_EQ(t[1].bone, "head");
 }
 
+// The other sections (bones, animations: most of a skeleton) are skipped as they are read; keys of the same
+// names deep inside them are not the table's, and a broken file is broken wherever the fault is.
+TEST(SlotTable, OtherSectionsAreSkippedAndStillChecked) {
+  const auto t = read_slot_table(R"({
+    "animations": {"dance": {"slots": {"head": {"attachment": [{"name": "x"}]}}, "skins": 5}},
+    "slots": [{"name": "head", "bone": "head", "attachment": "head"}],
+    "bones": [{"name": "head", "slots": []}],
+    "skins": [{"name": "default", "attachments": {"head": {"head": {"x": 3, "slots": 1}}}}]})");
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].slot, "head");
+  EXPECT_EQ(t[0].x, 3);
+  EXPECT_TRUE(read_slot_table(R"({"slots": [{"name": "a", "bone": "b", "attachment": "c"}],
+                                  "animations": {"dance": [1, 2,]}})").empty());
+}
+
 TEST(SlotTable, PlacementComesFromTheDefaultSkinAbsentMembersZero) {
   const auto t = read_slot_table(R"({
     "slots": [{"name": "head", "bone": "head", "attachment": "head"},
