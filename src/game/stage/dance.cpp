@@ -73,6 +73,7 @@ void obj_btn_dance::on_click() {
   }
   set_rig_animation(*animal_entity, dance);
   play_animation_sound(wd, animal, dance);
+  prepare_finale(wd);
 }
 
 void create_dance_buttons(engine::world& w, const std::vector<std::string>& dance,

@@ -6,6 +6,7 @@
 #include "engine/runtime/log.hpp"
 #include "engine/storage/storage.hpp"
 #include "game/globals.hpp"
+#include "game/shell/prefetch.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/stores.hpp"
 #include "game/stage/dance.hpp"
@@ -63,10 +64,23 @@ void obj_win_end::on_destroy() {
   engine::entity::on_destroy();
 }
 
+namespace {
+
+bool finale_due(engine::world& w) {
+  const auto& g = G(w);
+  return !engine::kv_bool(g.setting, WIN_END_SHOWN_KEY, false) && w.count<obj_win_end>() == 0 &&
+         all_candidates_painted(w);
+}
+
+}  // namespace
+
+void prepare_finale(engine::world& w) {
+  if (finale_due(w)) prefetch_pictures(w, {WIN_END_PAGE_FILE});
+}
+
 bool maybe_start_finale(engine::world& w) {
   auto& g = G(w);
-  if (engine::kv_bool(g.setting, WIN_END_SHOWN_KEY, false) || w.count<obj_win_end>() > 0) return false;
-  if (!all_candidates_painted(w)) return false;
+  if (!finale_due(w)) return false;
   // A child who has already tapped the next animal has chosen: the finale waits for a later dance.
   for (const auto& b : w.all<obj_btn_next_animal>())
     if (!b->mt_enable) return false;

@@ -14,6 +14,8 @@
 namespace game {
 
 inline constexpr const char* WIN_END_RIG_FILE = "UI/win_end/zastavka.json";
+// Its atlas page: the largest thing the finale's first frame reads.
+inline constexpr const char* WIN_END_PAGE_FILE = "UI/win_end/zastavka.png";
 inline constexpr const char* WIN_END_SHOWN_KEY = "win_end_shown";
 inline constexpr double WIN_END_LEAVE_FRAME = 38;
 
@@ -31,5 +33,8 @@ class obj_win_end : public engine::entity, public hook_target {
 
 // Starts the finale when every animal of the menu is painted and it has never been shown; true when it did.
 bool maybe_start_finale(engine::world& w);
+// A dance starts: when the finale may follow it, its page is decoded beside the frame loop meanwhile (the
+// finale starts on the frame the dance ends, on top of that frame's own work).
+void prepare_finale(engine::world& w);
 
 }  // namespace game

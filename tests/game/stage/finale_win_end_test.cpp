@@ -1,8 +1,12 @@
 // The finale: the scene change to the menu at frame 38 while the burst plays on, its end, and when it comes —
 // once, the first time every animal is painted, after a dance has ended.
 #include <filesystem>
+#include <optional>
 
 #include "dance_stage_fixture.hpp"
+#include "engine/storage/storage.hpp"
+#include "game/shell/picture_decoder.hpp"
+#include "game/shell/prefetch.hpp"
 #include "game/shell/stores.hpp"
 #include "game/stage/next_animal.hpp"
 #include "game/stage/win_end.hpp"
@@ -16,6 +20,13 @@ class finale : public dance_stage {
   finale() : dance_stage("finale") {}
   void paint_all() {
     for (const auto& a : game::next_animal_candidates()) std::filesystem::create_directories(h.data / "images" / a);
+  }
+  // The finale's page as the picture decoder has it once the dance's frames have left it the time: taken out.
+  std::optional<engine::gfx::pixmap> finale_page_decoded_ahead() {
+    const auto file = h.w.ctx().store->resolve_read(game::WIN_END_PAGE_FILE);
+    if (!file || !h.g().prefetch) return std::nullopt;
+    if (!h.until([&] { return !game::prefetch_busy(h.w); }, 300)) return std::nullopt;
+    return h.g().prefetch->take_ready(file->string());
   }
 };
 
@@ -52,6 +63,7 @@ TEST_F(finale, NotWhileAnyAnimalIsUnpainted) {
   EXPECT_FALSE(game::maybe_start_finale(h.w));
   buttons_in();
   buttons[0]->on_click();
+  EXPECT_FALSE(finale_page_decoded_ahead()) << "no finale to come: nothing decoded for it";
   ASSERT_TRUE(h.until([&] { return playing() == "final_idle"; }, 600));
   h.frames(5);
   EXPECT_EQ(h.w.count<game::obj_win_end>(), 0);
@@ -62,6 +74,10 @@ TEST_F(finale, TheFirstTimeAllArePaintedItFollowsTheEndOfTheDanceOnlyOnce) {
   open_stage();
   game::activate_button_dance(h.w);
   ASSERT_TRUE(h.until([&] { return playing() == "final_action_2"; }, 120));
+  // The finale's page is decoded while the dance plays (taken here, so the finale below decodes it itself).
+  const auto page = finale_page_decoded_ahead();
+  ASSERT_TRUE(page) << game::WIN_END_PAGE_FILE;
+  EXPECT_GT(page->w, 0);
   h.frames(10);
   EXPECT_EQ(h.w.count<game::obj_win_end>(), 0) << "never during a dance";
   ASSERT_TRUE(h.until([&] { return h.w.count<game::obj_win_end>() > 0; }, 600));
