@@ -8,8 +8,10 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace engine {
 
@@ -39,6 +41,12 @@ class background_task {
 // Inside a task, where it waits for something outside (a transfer's next bytes): a short sleep on a thread; in
 // the cooperative form it hands the turn back to the frame loop until the next frame.
 void background_pause(std::chrono::milliseconds at_most);
+
+// Inside a task, waits with `lock` released until `ready()` holds or about `at_most` has passed (the caller
+// looks again either way): on a thread, on `wake`, which whoever makes ready() true notifies; in the cooperative
+// form the turn goes back to the frame loop until the next frame.
+void background_wait(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                     std::chrono::milliseconds at_most, const std::function<bool()>& ready);
 
 // Inside a task whose work may wait for the frame loop's idle time (decoding pictures ahead): on a thread, the
 // lowest scheduling priority, so on a device with one core it runs while the frame loop waits for the display

@@ -115,6 +115,15 @@ void background_pause(std::chrono::milliseconds) {
   emscripten_fiber_swap(&t->fiber, t->resumer);
 }
 
+void background_wait(std::unique_lock<std::mutex>& lock, std::condition_variable&, std::chrono::milliseconds at_most,
+                     const std::function<bool()>& ready) {
+  if (ready()) return;
+  // Nothing else runs while this task has the turn: ready() can only change once it is handed back.
+  lock.unlock();
+  background_pause(at_most);
+  lock.lock();
+}
+
 void background_lower_priority() {}
 
 void run_background_tasks() {

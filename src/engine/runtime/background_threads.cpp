@@ -63,6 +63,11 @@ void background_task::join() {
 
 void background_pause(std::chrono::milliseconds at_most) { std::this_thread::sleep_for(at_most); }
 
+void background_wait(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                     std::chrono::milliseconds at_most, const std::function<bool()>& ready) {
+  wake.wait_for(lock, at_most, ready);
+}
+
 void background_lower_priority() {
 #if defined(__linux__)
   // Only this thread (it ends with the task), and the lowest nice value rather than the idle class: a frame may

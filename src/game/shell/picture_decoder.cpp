@@ -18,11 +18,18 @@ std::string file_stamp(const std::string& file) {
   return std::to_string(size) + "@" + std::to_string(static_cast<long long>(time.time_since_epoch().count()));
 }
 
+namespace {
+// The longest the task rests between looks at an empty queue (a new file wakes it at once).
+constexpr std::chrono::milliseconds IDLE_LOOK{1000};
+}  // namespace
+
 picture_decoder::~picture_decoder() {
   {
     std::lock_guard lock(mutex_);
     queue_.clear();
+    stopping_ = true;
   }
+  work_.notify_all();
   task_.join();
 }
 
@@ -35,12 +42,10 @@ void picture_decoder::ask(const std::vector<std::string>& files) {
       files_[f] = {file_stamp(f), state::waiting, std::nullopt};
       queue_.push_back(f);
     }
-    if (!queue_.empty() && !running_) running_ = start_task = true;
+    if (!queue_.empty() && !started_) started_ = start_task = true;
   }
-  if (!start_task) return;
-  // The last task has ended (it cleared running_ as its last act under the lock).
-  task_.join();
-  task_ = engine::background_task([this] { run(); });
+  if (start_task) task_ = engine::background_task([this] { run(); });
+  work_.notify_all();
 }
 
 void picture_decoder::start(const std::vector<std::string>& files) {
@@ -65,10 +70,11 @@ void picture_decoder::run() {
   for (;;) {
     std::string file;
     {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
+      if (stopping_) return;
       if (queue_.empty()) {
-        running_ = false;
-        return;
+        engine::background_wait(lock, work_, IDLE_LOOK, [this] { return stopping_ || !queue_.empty(); });
+        continue;
       }
       file = std::move(queue_.front());
       queue_.pop_front();

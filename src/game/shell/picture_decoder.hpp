@@ -5,6 +5,8 @@
 // replaced since it was asked for is not served (the caller reads the new one).
 // Two kinds of callers: the next scene's pictures (prefetch.hpp: a load takes a file whether or not its decode
 // is over) and the menu's still pictures (taken only once ready, a later frame otherwise).
+// The task lives as long as the decoder and waits for work between batches: a new thread for each batch would
+// be run at once, at normal priority, for a whole time slice, taking that share of the frame it starts in.
 // Owns: the decode task, the queue and the decoded pixels. Not here: which files anyone needs.
 #pragma once
 
@@ -62,9 +64,11 @@ class picture_decoder {
 
   std::mutex mutex_;
   std::condition_variable decoded_;  // signalled whenever a decode ends
+  std::condition_variable work_;     // signalled when files are asked for, and when the decoder goes
   std::deque<std::string> queue_;
   std::map<std::string, entry> files_;
-  bool running_ = false;
+  bool started_ = false;   // the task is running (from the first file asked for)
+  bool stopping_ = false;  // the decoder is going: the task ends
   engine::background_task task_;
 };
 
