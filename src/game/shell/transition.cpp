@@ -102,12 +102,13 @@ void blur_pass(const gfx::pixmap& src, gfx::pixmap& dst, float sx, float sy) {
     for (int i = -4; i <= 4; ++i) kv[size_t(y) * 9 + size_t(i + 4)] = tap_key(fv + sy * i, h);
   }
   const std::vector<int> us = index_keys(ku), vs = index_keys(kv);
+  const gfx::exact_sampler exact(src);
   std::vector<gfx::float4> samples(us.size() * vs.size());
   std::vector<uint8_t> made(samples.size(), 0);
   auto sample = [&](int ui, int vi) -> const gfx::float4& {
     const size_t k = size_t(vi) * us.size() + size_t(ui);
     if (!made[k]) {
-      samples[k] = gfx::sample_exact(src, key_coordinate(us[size_t(ui)]), key_coordinate(vs[size_t(vi)]), true);
+      samples[k] = exact.bilinear(key_coordinate(us[size_t(ui)]), key_coordinate(vs[size_t(vi)]));
       made[k] = 1;
     }
     return samples[k];
