@@ -137,41 +137,66 @@ void sample_nearest(const premul_tex& t, double u0, double v0, double dudx, doub
   }
 }
 
-float4 sample_exact(const pixmap& t, double u, double v, bool bilinear) {
-  if (t.empty() || !std::isfinite(u) || !std::isfinite(v)) return {};
-  auto texel = [&](int x, int y, double p[4]) {
-    const uint8_t* q = t.row(std::clamp(y, 0, t.h - 1)) + size_t(std::clamp(x, 0, t.w - 1)) * 4;
-    const double a = q[3] / 255.0;
-    p[0] = q[0] / 255.0 * a;
-    p[1] = q[1] / 255.0 * a;
-    p[2] = q[2] / 255.0 * a;
-    p[3] = a;
-  };
-  // A sample that lands on one texel returns it as stored, colour of transparent texels included.
-  auto stored = [&](int x, int y) {
-    const uint8_t* q = t.row(std::clamp(y, 0, t.h - 1)) + size_t(std::clamp(x, 0, t.w - 1)) * 4;
-    return float4{q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, q[3] / 255.0f};
-  };
+namespace {
+
+// A texel as stored, colour of transparent texels included.
+float4 stored_texel(const pixmap& t, int x, int y) {
+  const uint8_t* q = t.row(std::clamp(y, 0, t.h - 1)) + size_t(std::clamp(x, 0, t.w - 1)) * 4;
+  return float4{q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, q[3] / 255.0f};
+}
+
+// A texel premultiplied in double.
+void premul_texel(const uint8_t* q, double p[4]) {
+  const double a = q[3] / 255.0;
+  p[0] = q[0] / 255.0 * a;
+  p[1] = q[1] / 255.0 * a;
+  p[2] = q[2] / 255.0 * a;
+  p[3] = a;
+}
+
+// The exact bilinear sample, the premultiplied texel (x, y) (clamped to the image) given by `texel`.
+template <class Texel>
+float4 bilinear_exact(const pixmap& t, double u, double v, Texel&& texel) {
+  int ix, iy, fx, fy;
+  subtexel(std::clamp(u, -1.0, double(t.w) + 1), ix, fx);
+  subtexel(std::clamp(v, -1.0, double(t.h) + 1), iy, fy);
+  // A sample that lands on one texel returns it as stored.
+  if (fx == 0 && fy == 0) return stored_texel(t, ix, iy);
+  const double wx = fx / 256.0, wy = fy / 256.0;
+  const double w[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
+  const int ox[4] = {0, 1, 0, 1}, oy[4] = {0, 0, 1, 1};
   double acc[4] = {0, 0, 0, 0};
-  if (!bilinear) {
-    const double cu = std::clamp(u, -1.0, double(t.w) + 1), cv = std::clamp(v, -1.0, double(t.h) + 1);
-    return stored(int(std::floor(cu)), int(std::floor(cv)));
-  } else {
-    int ix, iy, fx, fy;
-    subtexel(std::clamp(u, -1.0, double(t.w) + 1), ix, fx);
-    subtexel(std::clamp(v, -1.0, double(t.h) + 1), iy, fy);
-    if (fx == 0 && fy == 0) return stored(ix, iy);
-    const double wx = fx / 256.0, wy = fy / 256.0;
-    const double w[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
-    const int ox[4] = {0, 1, 0, 1}, oy[4] = {0, 0, 1, 1};
-    for (int k = 0; k < 4; ++k) {
-      double p[4];
-      texel(ix + ox[k], iy + oy[k], p);
-      for (int c = 0; c < 4; ++c) acc[c] += w[k] * p[c];
-    }
+  for (int k = 0; k < 4; ++k) {
+    const double* p = texel(std::clamp(ix + ox[k], 0, t.w - 1), std::clamp(iy + oy[k], 0, t.h - 1));
+    for (int c = 0; c < 4; ++c) acc[c] += w[k] * p[c];
   }
   if (acc[3] <= 0) return {0, 0, 0, 0};
   return {float(acc[0] / acc[3]), float(acc[1] / acc[3]), float(acc[2] / acc[3]), float(acc[3])};
+}
+
+}  // namespace
+
+float4 sample_exact(const pixmap& t, double u, double v, bool bilinear) {
+  if (t.empty() || !std::isfinite(u) || !std::isfinite(v)) return {};
+  if (!bilinear) {
+    const double cu = std::clamp(u, -1.0, double(t.w) + 1), cv = std::clamp(v, -1.0, double(t.h) + 1);
+    return stored_texel(t, int(std::floor(cu)), int(std::floor(cv)));
+  }
+  double p[4];
+  return bilinear_exact(t, u, v, [&](int x, int y) {
+    premul_texel(t.row(y) + size_t(x) * 4, p);
+    return p;
+  });
+}
+
+exact_sampler::exact_sampler(const pixmap& t) : t_(t), premul_(t.px.size()) {
+  for (size_t i = 0; i + 4 <= t.px.size(); i += 4) premul_texel(t.px.data() + i, premul_.data() + i);
+}
+
+float4 exact_sampler::bilinear(double u, double v) const {
+  if (t_.empty() || !std::isfinite(u) || !std::isfinite(v)) return {};
+  return bilinear_exact(t_, u, v,
+                        [&](int x, int y) { return premul_.data() + (size_t(y) * size_t(t_.w) + size_t(x)) * 4; });
 }
 
 }  // namespace engine::gfx

@@ -95,6 +95,18 @@ bool blend_faded_span(const uint8_t* src, int n, const span_tint& tint, uint8_t*
 
 // The exact sampler on straight texels: bilinear on premultiplied values in double, back to straight.
 float4 sample_exact(const pixmap& t, double u, double v, bool bilinear);
+// The same bilinear samples of one image taken at many points (a blur pass): its texels premultiplied once,
+// so a sample is four weighted sums; bit for bit what sample_exact(t, u, v, true) gives. The image must outlive
+// it and stay as it is.
+class exact_sampler {
+ public:
+  explicit exact_sampler(const pixmap& t);
+  float4 bilinear(double u, double v) const;
+
+ private:
+  const pixmap& t_;
+  std::vector<double> premul_;  // 4 a texel, as sample_exact computes them
+};
 
 // floor(x) without a library call (the build targets plain x86-64, where std::floor is one), for the per-row
 // set-up of spans. Exact (but for the sign of a zero): beyond 2^52 every double is an integer already, and NaN

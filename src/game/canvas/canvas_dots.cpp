@@ -1,5 +1,8 @@
 // The part's trace dots as the canvas uses them (lists from the committed table), the dots image drawn from a
 // list, and the white silhouette of a part image (alpha squared).
+#include <utility>
+#include <vector>
+
 #include "engine/gfx/renderer.hpp"
 #include "game/canvas/obj_vemba_animal.hpp"
 #include "game/canvas/trackdots_table.hpp"
@@ -21,22 +24,23 @@ int obj_vemba_animal::create_siluet_sprite(int source) {
   engine::gfx::renderer* gfx = w().ctx().gfx;
   const engine::gfx::image* img = gfx ? gfx->image_get(source) : nullptr;
   if (!img || img->w() <= 0) return -1;
-  const int iw = img->w(), ih = img->h();
-  const int target = gfx->target_create(iw, ih);
-  if (target < 0 || !gfx->push_target(target)) return -1;
-  const engine::gfx::blend_mode before = gfx->get_blend_mode();
-  gfx->clear(engine::gfx::WHITE, 0);
-  // Colour stays white; alpha becomes the source alpha times itself.
-  using engine::gfx::blend_factor;
-  gfx->set_blend_mode({blend_factor::zero, blend_factor::one, blend_factor::src_alpha, blend_factor::src_alpha});
-  const float ox = img->xorig, oy = img->yorig;
-  // Centred whatever the image's origin.
-  gfx->draw_image(engine::gfx::tex_ref::of_image(source), ox, oy);
-  gfx->set_blend_mode(before);
-  gfx->pop_target();
-  const int out = gfx->image_from_target(target, 0, 0, iw, ih, 0, 0);
-  gfx->target_free(target);
-  return out;
+  // The picture a texel-for-texel draw of the source gives on transparent white with colour kept and alpha
+  // becoming the source alpha times itself, worked out here: the renderer has no fast path for that blend, and
+  // this runs for every part shown and for every part of a finished animal.
+  const engine::gfx::pixmap& src = img->frames[0];
+  engine::gfx::pixmap out(src.w, src.h, engine::gfx::TRANSPARENT_WHITE);
+  if (out.empty()) return -1;
+  const size_t n = static_cast<size_t>(src.w) * static_cast<size_t>(src.h);
+  const uint8_t* in = src.px.data();
+  uint8_t* to = out.px.data();
+  // round(a * a / 255), as the blend rounds.
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t a = in[i * 4 + 3];
+    to[i * 4 + 3] = static_cast<uint8_t>((2 * a * a + 255) / 510);
+  }
+  std::vector<engine::gfx::pixmap> frames;
+  frames.push_back(std::move(out));
+  return gfx->image_create(std::move(frames), 0, 0);
 }
 
 int obj_vemba_animal::create_trackdots_sprite(int source, const trace_dot_list& dots) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/gfx/blend.hpp"
 #include "engine/gfx/renderer.hpp"
+#include "engine/gfx/sampler.hpp"
 #include "game/shell/hooks.hpp"
 #include "game/shell/image_cache.hpp"
 
@@ -14,37 +16,107 @@ namespace {
 
 gfx::renderer* gfx_of(engine::world& w) { return w.ctx().gfx; }
 
+// The blur's nine taps: binomial weights, premultiplied sums (transparent texels do not darken the colour),
+// divided back to straight colour. `sample(i)` is the texel i steps along the blur from the pixel.
+template <class Sample>
+gfx::float4 blur_taps(Sample&& sample) {
+  static constexpr float weights[5] = {70.f / 256, 56.f / 256, 28.f / 256, 8.f / 256, 1.f / 256};
+  gfx::float4 sum;
+  for (int i = -4; i <= 4; ++i) {
+    const gfx::float4 t = sample(i);
+    const float k = weights[std::abs(i)];
+    sum.r += t.r * t.a * k;
+    sum.g += t.g * t.a * k;
+    sum.b += t.b * t.a * k;
+    sum.a += t.a * k;
+  }
+  if (sum.a > 0) {
+    sum.r /= sum.a;
+    sum.g /= sum.a;
+    sum.b /= sum.a;
+  }
+  return sum;
+}
+
+// A tap's coordinate along one axis as the exact sampler resolves it: clamped, then the texel left of the
+// sample point and the 8-bit weight of the next one. Two coordinates with the same key sample the same.
+int tap_key(float c01, int size) {
+  int i, f;
+  gfx::subtexel(std::clamp(double(c01) * size, -1.0, double(size) + 1), i, f);
+  return i * 256 + f;
+}
+
+// A coordinate in texels that resolves to `key` again (the middle of its 1/256 step).
+double key_coordinate(int key) { return (double(key) + 128) / 256; }
+
+// The distinct keys of a table of taps, each tap replaced by its key's index.
+std::vector<int> index_keys(std::vector<int>& taps) {
+  std::vector<int> keys(taps);
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  for (int& t : taps) t = int(std::lower_bound(keys.begin(), keys.end(), t) - keys.begin());
+  return keys;
+}
+
 }  // namespace
 
 void register_shell_shaders(engine::world& w) {
   gfx::renderer* r = gfx_of(w);
   if (!r) return;
   // A nine-tap binomial blur along "v_ps" (a step in texture coordinates); symmetric, so two passes make a
-  // round blur.
+  // round blur. get_blur_back runs the same taps without the renderer (blur_pass).
   r->shader_register("shd_hrz_blur", [](const gfx::fragment& f, const gfx::shader_inputs& in) {
-    static constexpr float weights[5] = {70.f / 256, 56.f / 256, 28.f / 256, 8.f / 256, 1.f / 256};
     const float sx = in.uniform("v_ps", 0), sy = in.uniform("v_ps", 1);
-    gfx::float4 sum;
-    for (int i = -4; i <= 4; ++i) {
-      const gfx::float4 t = in.sample_base(f.u + sx * i, f.v + sy * i);
-      const float k = weights[std::abs(i)];
-      // Premultiplied sums keep transparent texels from darkening the colour.
-      sum.r += t.r * t.a * k;
-      sum.g += t.g * t.a * k;
-      sum.b += t.b * t.a * k;
-      sum.a += t.a * k;
-    }
-    if (sum.a > 0) {
-      sum.r /= sum.a;
-      sum.g /= sum.a;
-      sum.b /= sum.a;
-    }
+    gfx::float4 sum = blur_taps([&](int i) { return in.sample_base(f.u + sx * i, f.v + sy * i); });
     sum.r *= f.colour.r;
     sum.g *= f.colour.g;
     sum.b *= f.colour.b;
     sum.a *= f.colour.a;
     return sum;
   });
+}
+
+void blur_pass(const gfx::pixmap& src, gfx::pixmap& dst, float sx, float sy) {
+  if (src.empty()) return;
+  const int w = src.w, h = src.h;
+  if (dst.w != w || dst.h != h) dst = gfx::pixmap(w, h);
+  // What the draw hands the shader: the pixel centre in texture coordinates, computed as the rasteriser does
+  // for a texture drawn at its own size; then each tap's coordinate as the shader forms it, reduced to the key
+  // the sampler quantises it to. A blur pass samples few distinct points (a texel centre, a clamped edge), so
+  // each is sampled once.
+  std::vector<int> ku(size_t(w) * 9), kv(size_t(h) * 9);
+  for (int x = 0; x < w; ++x) {
+    const float fu = float(x + 0.5) / float(w);
+    for (int i = -4; i <= 4; ++i) ku[size_t(x) * 9 + size_t(i + 4)] = tap_key(fu + sx * i, w);
+  }
+  for (int y = 0; y < h; ++y) {
+    const float fv = float(y + 0.5) / float(h);
+    for (int i = -4; i <= 4; ++i) kv[size_t(y) * 9 + size_t(i + 4)] = tap_key(fv + sy * i, h);
+  }
+  const std::vector<int> us = index_keys(ku), vs = index_keys(kv);
+  const gfx::exact_sampler exact(src);
+  std::vector<gfx::float4> samples(us.size() * vs.size());
+  std::vector<uint8_t> made(samples.size(), 0);
+  auto sample = [&](int ui, int vi) -> const gfx::float4& {
+    const size_t k = size_t(vi) * us.size() + size_t(ui);
+    if (!made[k]) {
+      samples[k] = exact.bilinear(key_coordinate(us[size_t(ui)]), key_coordinate(vs[size_t(vi)]));
+      made[k] = 1;
+    }
+    return samples[k];
+  };
+  // Written as an unblended draw writes a shader's colours.
+  gfx::blend_state copy;
+  copy.enabled = false;
+  std::vector<gfx::float4> out(static_cast<size_t>(w));
+  for (int y = 0; y < h; ++y) {
+    const int* rv = &kv[size_t(y) * 9];
+    for (int x = 0; x < w; ++x) {
+      const int* ru = &ku[size_t(x) * 9];
+      out[size_t(x)] = blur_taps([&](int i) { return sample(ru[i + 4], rv[i + 4]); });
+    }
+    gfx::blend_span_float(copy, out.data(), dst.row(y), w);
+  }
 }
 
 sprite_ref screen_to_sprite(engine::world& w) {
@@ -78,22 +150,40 @@ sprite_ref get_blur_back(engine::world& w, int width) {
   r->draw_image_stretched(gfx::tex_ref::of_target(main), 0, 0, static_cast<float>(bw), static_cast<float>(bh));
   r->set_colour_mask({true, true, true, true});
   r->pop_target();
-  r->shader_set("shd_hrz_blur");
   const float step = 1.0f / bw;
-  for (int pass = 0; pass < 2; ++pass) {
-    r->push_target(b);
-    r->shader_set_uniform("v_ps", {step, 0});
-    r->draw_image_stretched(gfx::tex_ref::of_target(a), 0, 0, static_cast<float>(bw), static_cast<float>(bh));
-    r->pop_target();
-    r->push_target(a);
-    // The vertical pass uses the same step, 1 / width, as the horizontal one.
-    r->shader_set_uniform("v_ps", {0, step});
-    r->draw_image_stretched(gfx::tex_ref::of_target(b), 0, 0, static_cast<float>(bw), static_cast<float>(bh));
-    r->pop_target();
+  // The vertical pass uses the same step, 1 / width, as the horizontal one.
+  const float steps[2][2] = {{step, 0}, {0, step}};
+  const bool shaded = r->shader_set("shd_hrz_blur");
+  int img = -1;
+  if (shaded && r->filter() && r->target_pixels(a)) {
+    // The passes drawn through the shader, run here without the renderer: the same taps on the same texels,
+    // pixel for pixel what the draws give, without a program call and four exact samples a tap per pixel.
+    std::vector<gfx::pixmap> frames(1);
+    gfx::pixmap& pa = frames[0];
+    pa = *r->target_pixels(a);
+    gfx::pixmap pb;
+    for (int pass = 0; pass < 2; ++pass) {
+      blur_pass(pa, pb, steps[0][0], steps[0][1]);
+      blur_pass(pb, pa, steps[1][0], steps[1][1]);
+    }
+    // The shader is left as the draws leave it.
+    r->shader_set_uniform("v_ps", {steps[1][0], steps[1][1]});
+    img = r->image_create(std::move(frames), 0, 0, 1);
+  } else {
+    for (int pass = 0; pass < 2; ++pass) {
+      r->push_target(b);
+      r->shader_set_uniform("v_ps", {steps[0][0], steps[0][1]});
+      r->draw_image_stretched(gfx::tex_ref::of_target(a), 0, 0, static_cast<float>(bw), static_cast<float>(bh));
+      r->pop_target();
+      r->push_target(a);
+      r->shader_set_uniform("v_ps", {steps[1][0], steps[1][1]});
+      r->draw_image_stretched(gfx::tex_ref::of_target(b), 0, 0, static_cast<float>(bw), static_cast<float>(bh));
+      r->pop_target();
+    }
+    img = r->image_from_target(a, 0, 0, bw, bh, 0, 0);
   }
   r->shader_reset();
   r->set_blend_enabled(true);
-  const int img = r->image_from_target(a, 0, 0, bw, bh, 0, 0);
   r->target_free(a);
   r->target_free(b);
   return {img, -1};

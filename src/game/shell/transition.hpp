@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/gfx/pixmap.hpp"
 #include "engine/runtime/entity.hpp"
 #include "game/globals.hpp"
 #include "game/shell/touch_pool.hpp"
@@ -17,6 +18,9 @@ sprite_ref screen_to_sprite(engine::world& w);
 sprite_ref get_blur_back(engine::world& w, int width);
 // Registers the shell's shaders (shd_hrz_blur) on the renderer.
 void register_shell_shaders(engine::world& w);
+// One pass of shd_hrz_blur along (sx, sy) (a step in texture coordinates) from src into dst (made src's size):
+// the pixels drawing src at its own size, unblended and filtered, through the shader into dst would give.
+void blur_pass(const engine::gfx::pixmap& src, engine::gfx::pixmap& dst, float sx, float sy);
 
 class obj_swap_room : public engine::entity {
  public:

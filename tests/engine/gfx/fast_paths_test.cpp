@@ -665,3 +665,26 @@ TEST(fast_paths, blends_with_loops_of_their_own_match_the_per_pixel_equation) {
     }
   }
 }
+
+// The sampler of one image taken at many points gives sample_exact's samples bit for bit: noise with clear and
+// half-clear texels, points on texel centres, between them, on the edges and beyond them.
+TEST(fast_paths, the_many_point_exact_sampler_agrees_with_sample_exact_bit_for_bit) {
+  std::mt19937 rng(seed(4099));
+  pixmap t(13, 7);
+  for (int y = 0; y < t.h; ++y)
+    for (int x = 0; x < t.w; ++x) {
+      const uint8_t a = (x + y) % 3 == 0 ? 0 : (x + y) % 3 == 1 ? uint8_t(128) : uint8_t(rng() & 255);
+      t.set(x, y, {uint8_t(rng() & 255), uint8_t(rng() & 255), uint8_t(rng() & 255), a});
+    }
+  const exact_sampler many(t);
+  std::uniform_real_distribution<double> along(-3.0, 16.0);
+  auto same = [](float4 a, float4 b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+  for (int i = 0; i < 4000; ++i) {
+    // A quarter on texel centres, the rest anywhere.
+    const double u = i % 4 == 0 ? (rng() % 15) - 0.5 : along(rng), v = i % 4 == 0 ? (rng() % 9) - 0.5 : along(rng);
+    ASSERT_TRUE(same(many.bilinear(u, v), sample_exact(t, u, v, true))) << u << ", " << v;
+  }
+  EXPECT_TRUE(same(many.bilinear(std::numeric_limits<double>::quiet_NaN(), 1), float4{}));
+  const pixmap none;
+  EXPECT_TRUE(same(exact_sampler(none).bilinear(1, 1), float4{}));
+}

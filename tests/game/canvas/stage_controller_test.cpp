@@ -1,5 +1,6 @@
 // The stage controller: the part voice waiting for the introduction, the last part's smaller rest scale, the
-// zebra's first pose, "play_dance" with only some parts saved, and a save that cannot be written.
+// zebra's first pose, "play_dance" with only some parts saved, the silhouette of a part, and a save that cannot be
+// written.
 #include <fstream>
 #include <map>
 
@@ -153,6 +154,49 @@ TEST(StageController, PlayDanceWithSomePartsSaved) {
       red += p.r > 200 && p.g < 40 && p.b < 40;
     }
   EXPECT_GT(red, 500);
+}
+
+// The white silhouette of a part, worked out pixel by pixel, is the picture the renderer draws for it: the part
+// texel for texel on transparent white, colour kept, alpha times itself; for every alpha, whatever the colour
+// and the image's origin, at an odd size.
+TEST(StageController, SilhouetteIsWhatTheRendererDraws) {
+  stage s("seal", "stage_siluet");
+  auto& gfx = s.gfx();
+  engine::gfx::pixmap part(256, 3, {0, 0, 0, 0});
+  for (int x = 0; x < 256; ++x) {
+    const auto a = static_cast<uint8_t>(x);
+    part.set(x, 0, {a, static_cast<uint8_t>(255 - x), 90, a});
+    part.set(x, 1, {255, 255, 255, a});
+    part.set(x, 2, {0, 0, 0, static_cast<uint8_t>(255 - x)});
+  }
+  std::vector<engine::gfx::pixmap> frames{part};
+  const int source = gfx.image_create(std::move(frames), 128, 1.5f);
+  ASSERT_GE(source, 0);
+
+  const int target = gfx.target_create(256, 3);
+  ASSERT_TRUE(gfx.push_target(target));
+  gfx.clear(engine::gfx::WHITE, 0);
+  using engine::gfx::blend_factor;
+  const engine::gfx::blend_mode before = gfx.get_blend_mode();
+  gfx.set_blend_mode({blend_factor::zero, blend_factor::one, blend_factor::src_alpha, blend_factor::src_alpha});
+  gfx.draw_image(engine::gfx::tex_ref::of_image(source), 128, 1.5f);
+  gfx.set_blend_mode(before);
+  gfx.pop_target();
+  const engine::gfx::pixmap drawn = *gfx.target_pixels(target);
+  gfx.target_free(target);
+
+  const int made = s.canvas()->create_siluet_sprite(source);
+  const engine::gfx::image* img = gfx.image_get(made);
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->xorig, 0);
+  EXPECT_EQ(img->yorig, 0);
+  ASSERT_EQ(img->w(), 256);
+  ASSERT_EQ(img->h(), 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 256; ++x) ASSERT_EQ(img->frames[0].at(x, y), drawn.at(x, y)) << x << ", " << y;
+  gfx.image_delete(made);
+  gfx.image_delete(source);
+  EXPECT_EQ(s.canvas()->create_siluet_sprite(-1), -1) << "no picture from no image";
 }
 
 TEST(StageController, UnwritableImagesFolderIsLoggedAndTheStageGoesOn) {
