@@ -166,6 +166,50 @@ void blend_span_float(const blend_state& st, const float4* src, uint8_t* dst, in
   }
 }
 
+namespace {
+
+// The factor reads the source only (so it is the same for every pixel of a flat colour).
+bool source_only(blend_factor f) {
+  switch (f) {
+    case blend_factor::dest_alpha:
+    case blend_factor::inv_dest_alpha:
+    case blend_factor::dest_colour:
+    case blend_factor::inv_dest_colour:
+    case blend_factor::src_alpha_saturate:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+bool blend_flat_span_float(const blend_state& st, float4 colour, uint8_t* dst, int n) {
+  const blend_mode& m = st.mode;
+  if (!st.enabled || !source_only(m.src_colour) || !source_only(m.dst_colour) || !source_only(m.src_alpha) ||
+      !source_only(m.dst_alpha))
+    return false;
+  // Each channel is s·fs + d·fd with s, fs and fd the same for every pixel: worked out once, the same float
+  // operations in the same order as blend_span_float.
+  float s[4] = {colour.r, colour.g, colour.b, colour.a};
+  for (float& v : s) v = v > 0 ? (v < 1 ? v : 1) : 0;
+  const float none[4] = {0, 0, 0, 0};
+  float a[4], b[4];
+  for (int c = 0; c < 4; ++c) {
+    const blend_factor fs = c == 3 ? m.src_alpha : m.src_colour;
+    const blend_factor fd = c == 3 ? m.dst_alpha : m.dst_colour;
+    a[c] = s[c] * factor_f(fs, s, none, c);
+    b[c] = factor_f(fd, s, none, c);
+  }
+  const bool mask[4] = {st.mask.r, st.mask.g, st.mask.b, st.mask.a};
+  for (int i = 0; i < n; ++i) {
+    uint8_t* d8 = dst + size_t(i) * 4;
+    for (int c = 0; c < 4; ++c)
+      if (mask[c]) d8[c] = level(a[c] + (d8[c] / 255.0f) * b[c]);
+  }
+  return true;
+}
+
 #if defined(CZ_AVX2_BLEND)
 // A copy of megabytes (a whole target) with the source read 2 KB ahead into L1: the hardware prefetchers alone
 // leave it waiting on the last-level cache. In A/B runs of an 8 MB target copy on a busy machine it was some

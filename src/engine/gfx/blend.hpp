@@ -62,6 +62,9 @@ void blend_span(const blend_state& s, const uint8_t* src, uint8_t* dst, int n);
 // form, so a filtered or shaded source is not rounded to 8 bits before it is multiplied by a factor.
 struct float4;
 void blend_span_float(const blend_state& s, const float4* src, uint8_t* dst, int n);
+// The same for n pixels of one colour (a flat shape under a blend with no loop of its own, the eraser's), the
+// same bytes with the source's part worked out once. False where a factor reads the target (nothing is drawn).
+bool blend_flat_span_float(const blend_state& s, float4 colour, uint8_t* dst, int n);
 // One pixel, the plain way (the reference the span paths are checked against uses the same equation in float).
 rgba8 blend_pixel(const blend_state& s, rgba8 src, rgba8 dst);
 

@@ -552,6 +552,8 @@ bool rasteriser::shade_aligned(uint8_t* d, const span& s, const paint& p, int n)
 
 void rasteriser::shade_generic(pixmap& dst, const span& s, const paint& p) {
   const int n = s.x1 - s.x0 + 1;
+  if (!p.tex && !p.program && s.flat_colour && blend_flat_span_float(p.blend, s.c, dst.row(s.y) + size_t(s.x0) * 4, n))
+    return;
   fbuf_.resize(size_t(n));
   const float tw = p.tex ? float(p.tex->w) : 1.0f, th = p.tex ? float(p.tex->h) : 1.0f;
   for (int i = 0; i < n; ++i) {

@@ -688,3 +688,44 @@ TEST(fast_paths, the_many_point_exact_sampler_agrees_with_sample_exact_bit_for_b
   const pixmap none;
   EXPECT_TRUE(same(exact_sampler(none).bilinear(1, 1), float4{}));
 }
+
+// A flat colour under a blend whose factors read only the source (the eraser's) has the source's part worked out
+// once: the same bytes as the per-pixel float blend, masks and out-of-range colours included; a blend that reads
+// the target is left to the per-pixel path.
+TEST(fast_paths, flat_colour_spans_under_any_blend_match_the_float_blend) {
+  struct flat_case {
+    blend_mode mode;
+    colour_mask mask;
+    bool handled;
+  };
+  const colour_mask all{}, no_alpha{true, true, true, false};
+  const flat_case cases[] = {
+      {{blend_factor::one, blend_factor::one, blend_factor::zero, blend_factor::inv_src_alpha}, all, true},
+      {blend_mode::additive(), all, true},
+      {blend_mode::screen(), no_alpha, true},
+      {{blend_factor::src_colour, blend_factor::inv_src_colour, blend_factor::one, blend_factor::zero}, all, true},
+      {blend_mode::multiply(), all, false},
+      {{blend_factor::src_alpha_saturate, blend_factor::one, blend_factor::one, blend_factor::one}, all, false},
+  };
+  const float4 colours[] = {{1, 1, 1, 1}, {0.2f, 0.7f, 0.4f, 0.35f}, {1.5f, -0.25f, 0.5f, 2}, {0, 0, 0, 0}};
+  std::mt19937 rng(seed(78));
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (const flat_case& c : cases)
+    for (const float4& colour : colours) {
+      blend_state st;
+      st.mode = c.mode;
+      st.mask = c.mask;
+      const int n = 37;
+      std::vector<uint8_t> dst(size_t(n) * 4);
+      for (auto& b : dst) b = uint8_t(byte(rng));
+      std::vector<uint8_t> want = dst;
+      const std::vector<float4> same(size_t(n), colour);
+      blend_span_float(st, same.data(), want.data(), n);
+      const std::vector<uint8_t> before = dst;
+      ASSERT_EQ(blend_flat_span_float(st, colour, dst.data(), n), c.handled)
+          << "factors " << int(c.mode.src_colour) << "/" << int(c.mode.dst_colour);
+      EXPECT_EQ(dst, c.handled ? want : before) << "factors " << int(c.mode.src_colour) << "/"
+                                                << int(c.mode.dst_colour) << " colour " << colour.r << ","
+                                                << colour.g << "," << colour.b << "," << colour.a;
+    }
+}
