@@ -22,11 +22,11 @@ std::string file_stamp(const std::string& file) {
 
 picture_prefetch::~picture_prefetch() { task_.join(); }
 
-void picture_prefetch::start(std::vector<std::string> files) {
+void picture_prefetch::start(std::vector<std::string> files, int frames) {
   {
     // Asked again for the same files, none replaced or taken since: the decode already under way goes on.
     std::lock_guard lock(mutex_);
-    const bool same = !files.empty() && files.size() == files_.size() &&
+    const bool same = !files.empty() && frames == frames_ && files.size() == files_.size() &&
                       std::all_of(files.begin(), files.end(), [&](const std::string& f) {
                         auto it = files_.find(f);
                         return it != files_.end() && it->second.stamp == file_stamp(f);
@@ -37,20 +37,26 @@ void picture_prefetch::start(std::vector<std::string> files) {
   {
     std::lock_guard lock(mutex_);
     files_.clear();
-    for (const std::string& f : files) files_[f] = {file_stamp(f), false, std::nullopt};
+    frames_ = frames;
+    for (const std::string& f : files) files_[f] = {file_stamp(f), false, {}};
   }
-  task_ = engine::background_task([this, files = std::move(files)] {
+  task_ = engine::background_task([this, files = std::move(files), frames] {
     // The decodes use the time the frame loop leaves idle, never a share of a frame (one core).
     engine::background_lower_priority();
     for (const std::string& f : files) {
-      engine::gfx::pixmap px;
-      const bool ok = engine::gfx::png_load(f, px);
+      std::vector<engine::gfx::pixmap> decoded;
+      if (engine::gfx::pixmap px; engine::gfx::png_load(f, px)) {
+        if (frames > 1)
+          decoded = engine::gfx::split_strip(px, frames);
+        else
+          decoded.push_back(std::move(px));
+      }
       {
         std::lock_guard lock(mutex_);
         auto it = files_.find(f);
         if (it != files_.end()) {
           it->second.done = true;
-          if (ok) it->second.pixels = std::move(px);
+          it->second.frames = std::move(decoded);
         }
       }
       // Where tasks share the one thread, each picture gets a frame of its own.
@@ -59,7 +65,7 @@ void picture_prefetch::start(std::vector<std::string> files) {
   });
 }
 
-std::optional<engine::gfx::pixmap> picture_prefetch::take(const std::string& file) {
+std::optional<picture_prefetch::entry> picture_prefetch::take_entry(const std::string& file) {
   std::unique_lock lock(mutex_);
   auto it = files_.find(file);
   if (it == files_.end()) return std::nullopt;
@@ -72,8 +78,20 @@ std::optional<engine::gfx::pixmap> picture_prefetch::take(const std::string& fil
   }
   entry e = std::move(it->second);
   files_.erase(it);
-  if (e.stamp.empty() || e.stamp != file_stamp(file)) return std::nullopt;
-  return std::move(e.pixels);
+  if (e.stamp.empty() || e.stamp != file_stamp(file) || e.frames.empty()) return std::nullopt;
+  return e;
+}
+
+std::optional<engine::gfx::pixmap> picture_prefetch::take(const std::string& file) {
+  auto e = take_entry(file);
+  if (!e || e->frames.size() != 1) return std::nullopt;
+  return std::move(e->frames[0]);
+}
+
+std::optional<std::vector<engine::gfx::pixmap>> picture_prefetch::take_frames(const std::string& file) {
+  auto e = take_entry(file);
+  if (!e) return std::nullopt;
+  return std::move(e->frames);
 }
 
 bool picture_prefetch::busy() {
@@ -83,7 +101,7 @@ bool picture_prefetch::busy() {
   return false;
 }
 
-void prefetch_pictures(engine::world& w, const std::vector<std::string>& rel_paths) {
+void prefetch_pictures(engine::world& w, const std::vector<std::string>& rel_paths, int frames) {
   const engine::storage* store = w.ctx().store;
   if (!store) return;
   game_globals& g = G(w);
@@ -91,12 +109,17 @@ void prefetch_pictures(engine::world& w, const std::vector<std::string>& rel_pat
   std::vector<std::string> files;
   for (const std::string& rel : rel_paths)
     if (auto p = store->resolve_read(rel)) files.push_back(p->string());
-  g.prefetch->start(std::move(files));
+  g.prefetch->start(std::move(files), frames);
 }
 
 std::optional<engine::gfx::pixmap> take_prefetched(engine::world& w, const std::string& file) {
   game_globals& g = G(w);
   return g.prefetch ? g.prefetch->take(file) : std::nullopt;
+}
+
+std::optional<std::vector<engine::gfx::pixmap>> take_prefetched_frames(engine::world& w, const std::string& file) {
+  game_globals& g = G(w);
+  return g.prefetch ? g.prefetch->take_frames(file) : std::nullopt;
 }
 
 }  // namespace game

@@ -27,6 +27,28 @@ engine::gfx::pixmap picture(int w, int h, uint8_t seed) {
   return p;
 }
 
+// An animation's strip comes cut into its frames, left to right, each exactly the strip's pixels; a strip that
+// does not split into the frames asked for gives nothing (its load decodes and reports it).
+TEST(Prefetch, AStripComesCutIntoItsFramesInOrder) {
+  const fs::path dir = test_support::scratch_dir("prefetch-strip");
+  const std::string strip = (dir / "strip.png").string(), odd = (dir / "odd.png").string();
+  const engine::gfx::pixmap whole = picture(5 * 3, 4, 11);
+  ASSERT_TRUE(engine::gfx::png_save(strip, whole));
+  ASSERT_TRUE(engine::gfx::png_save(odd, picture(16, 4, 13)));
+  game::picture_prefetch p;
+  p.start({strip, odd}, 5);
+  const auto frames = p.take_frames(strip);
+  ASSERT_TRUE(frames);
+  ASSERT_EQ(frames->size(), 5u);
+  for (int f = 0; f < 5; ++f)
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 3; ++x)
+        ASSERT_EQ((*frames)[size_t(f)].at(x, y), whole.at(f * 3 + x, y)) << "frame " << f << " at " << x << ", " << y;
+  EXPECT_FALSE(p.take_frames(odd)) << "16 pixels wide is no strip of 5 frames";
+  p.start({strip}, 5);
+  EXPECT_FALSE(p.take(strip)) << "a strip is no single picture";
+}
+
 TEST(Prefetch, ALoadTakesTheDecodedPixelsOnceAndNothingOfAFileThatChangedOrDoesNotDecode) {
   const fs::path dir = test_support::scratch_dir("prefetch");
   const std::string a = (dir / "a.png").string(), b = (dir / "b.png").string(), bad = (dir / "bad.png").string(),
@@ -94,7 +116,8 @@ TEST(Prefetch, ThePhonesBootDecodesTheMenusPictureDuringItsWaits) {
   o.system = "ios";
   o.name = "prefetch-boot";
   test_support::game_harness h(o);
-  ASSERT_TRUE(h.until([&] { return h.g().prefetch != nullptr; }, 400)) << "nothing asked for during the boot";
+  // The boot asks for the menu's pictures as it makes its run-long entities (the sound manager among them).
+  ASSERT_TRUE(h.until([&] { return h.g().sound_manager != nullptr; }, 400)) << "nothing asked for during the boot";
   EXPECT_EQ(h.w.room(), "rm_start");
   const auto bg = h.store.resolve_read("coloring_animal/bg_brivolo.png");
   ASSERT_TRUE(bg);
