@@ -169,12 +169,10 @@ void queue_release(engine::world& w, sprite_ref s) {
 int load_png_image(engine::world& w, const std::string& file, float xorig, float yorig, int frames) {
   engine::gfx::renderer* gfx = gfx_of(w);
   if (!gfx) return -1;
-  if (frames > 1) {
-    // A strip the prefetch decoded comes cut into its frames already.
-    if (auto cut = take_prefetched_frames(w, file); cut && cut->size() == size_t(frames))
-      return gfx->image_create(std::move(*cut), xorig, yorig, 1);
-  } else if (auto px = take_prefetched(w, file)) {
-    return gfx->image_create_strip(std::move(*px), 1, xorig, yorig);
+  if (auto got = take_prefetched_frames(w, file)) {
+    // A strip the prefetch was told of comes cut into its frames already; a picture decoded whole is cut here.
+    if (got->size() == size_t(frames)) return gfx->image_create(std::move(*got), xorig, yorig, 1);
+    if (got->size() == 1) return gfx->image_create_strip(std::move(got->front()), frames, xorig, yorig);
   }
   return gfx->image_load_png(file, frames, xorig, yorig);
 }

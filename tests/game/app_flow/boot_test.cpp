@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <vector>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "engine/gfx/png_io.hpp"
 #include "engine/storage/store.hpp"
 #include "game/app_flow/boot.hpp"
 #include "game/build_settings.hpp"
+#include "game/shell/save_queue.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "support/game_harness.hpp"
 
@@ -40,6 +43,13 @@ std::filesystem::path logo_assets() {
   return dir;
 }
 
+// The logo is decoded beside the frame loop, and a test's frames take next to no time: after a frame that found
+// it still decoding, the test waits a little, as a game's frame waits for the display.
+void rest_while_the_logo_decodes(game_harness& h) {
+  if (const auto start = h.w.first<game::obj_start>(); start && start->logo_waiting())
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 // Frames until the logo's decode is in (none where there is no logo to wait for).
 long frames_to_logo(game_harness& h, int max = 600) {
   for (long f = 0; f < max; ++f) {
@@ -47,6 +57,7 @@ long frames_to_logo(game_harness& h, int max = 600) {
     const auto start = h.w.first<game::obj_start>();
     if (h.w.frame() > 0 && (!start || !start->logo_waiting())) return f;
     if (!h.frames(1)) return -1;
+    rest_while_the_logo_decodes(h);
   }
   return -1;
 }
@@ -60,6 +71,7 @@ long frames_to_leave(game_harness& h, int max = 2000) {
     if (!h.frames(1)) return -1;
     const auto start = h.w.first<game::obj_start>();
     white += start && start->logo_waiting();
+    rest_while_the_logo_decodes(h);
   }
   return -1;
 }
@@ -90,7 +102,8 @@ TEST(Boot, WaitsAsLongAsItsSystemAndRunAskFor) {
     const long f = frames_to_leave(h);
     EXPECT_GE(f, c.min_frames) << c.name;
     EXPECT_LE(f, c.max_frames) << c.name;
-    // Only the android asset copy writes the marker.
+    // Only the android asset copy writes the marker (by the save worker).
+    if (h.g().saves) h.g().saves->finish();
     EXPECT_EQ(std::filesystem::exists(h.data / "first_start.txt"), std::string(c.system) == "android") << c.name;
   }
 }
@@ -103,6 +116,8 @@ TEST(Boot, FirstAndroidRunWritesTheMarkerOnTheAssetCopy) {
   game_harness h(o);
   EXPECT_FALSE(std::filesystem::exists(h.data / "first_start.txt"));
   h.frames(2);
+  // The save worker writes it.
+  h.g().saves->finish();
   std::ifstream in(h.data / "first_start.txt");
   std::string text;
   in >> text;
@@ -189,6 +204,7 @@ TEST(Boot, FirstFramesAreWhiteThenTheLogoOnPhonesAndWhiteAloneOnTheDesktop) {
               not_white += at(x, y) != engine::gfx::WHITE;
         EXPECT_EQ(not_white, 0) << "frame " << frame;
         if (logo || !phone) break;
+        rest_while_the_logo_decodes(h);
       }
       EXPECT_EQ(h.g().sprite_cache.count("spr_logo"), phone ? 1u : 0u);
     }
@@ -237,6 +253,7 @@ TEST(Boot, TheJingleStartsWithTheLogosFirstFrame) {
       ASSERT_TRUE(start);
       EXPECT_EQ(jingles(), start->logo_waiting() ? 0 : 1) << "frame " << frame;
       if (!start->logo_waiting()) break;
+      rest_while_the_logo_decodes(h);
     }
     h.frames(10);
     EXPECT_EQ(jingles(), 1);
