@@ -14,8 +14,9 @@ pixmap::pixmap(int width, int height, rgba8 fill_colour) {
   if (!size_allowed(width, height)) return;
   w = width;
   h = height;
+  // The resize clears to zero already: transparent black is not written a second time.
   px.resize(size_t(w) * size_t(h) * 4);
-  fill(fill_colour);
+  if (fill_colour != rgba8{0, 0, 0, 0}) fill(fill_colour);
 }
 
 rgba8 pixmap::at(int x, int y) const {
@@ -51,6 +52,27 @@ void pixmap::fill(rgba8 c) {
     std::memcpy(p + done, p, n);
     done += n;
   }
+}
+
+std::vector<pixmap> split_strip(const pixmap& strip, int frames) {
+  std::vector<pixmap> out;
+  if (strip.empty() || frames < 1 || strip.w % frames != 0) return out;
+  const int fw = strip.w / frames;
+  const size_t row_bytes = size_t(fw) * 4;
+  out.reserve(size_t(frames));
+  for (int f = 0; f < frames; ++f) {
+    // Rows appended into reserved memory: each byte is written once, not cleared first.
+    pixmap p;
+    p.w = fw;
+    p.h = strip.h;
+    p.px.reserve(row_bytes * size_t(strip.h));
+    for (int y = 0; y < strip.h; ++y) {
+      const uint8_t* from = strip.row(y) + size_t(f) * row_bytes;
+      p.px.insert(p.px.end(), from, from + row_bytes);
+    }
+    out.push_back(std::move(p));
+  }
+  return out;
 }
 
 }  // namespace engine::gfx

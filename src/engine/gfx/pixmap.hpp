@@ -41,6 +41,10 @@ struct pixmap {
   void fill(rgba8 c);
 };
 
+// The frames of a horizontal strip of `frames` equal frames, left to right; empty when the strip is empty or
+// its width does not divide by the count.
+std::vector<pixmap> split_strip(const pixmap& strip, int frames);
+
 // True when w × h is a size we allocate (both at least 1, within MAX_SIDE and MAX_PIXELS).
 bool size_allowed(int w, int h);
 

@@ -195,26 +195,25 @@ int renderer::image_create(std::vector<pixmap> frames, float xorig, float yorig,
   return id;
 }
 
+int renderer::image_create_strip(pixmap strip, int frames, float xorig, float yorig, float speed) {
+  std::vector<pixmap> out;
+  if (frames == 1 && !strip.empty())
+    out.push_back(std::move(strip));
+  else
+    out = split_strip(strip, frames);
+  if (out.empty()) {
+    log_warn(str("gfx: a strip ", strip.w, " wide does not split into ", frames, " frames"));
+    return -1;
+  }
+  return image_create(std::move(out), xorig, yorig, speed);
+}
+
 int renderer::image_load_png(const std::string& path, int frames, float xorig, float yorig) {
   pixmap strip;
   if (!png_load(path, strip)) return -1;
-  if (frames < 1 || strip.w % frames != 0) {
-    log_warn(str("gfx: ", path, ": width ", strip.w, " does not split into ", frames, " frames"));
-    return -1;
-  }
-  if (frames == 1) {
-    std::vector<pixmap> one;
-    one.push_back(std::move(strip));
-    return image_create(std::move(one), xorig, yorig, 1);
-  }
-  const int fw = strip.w / frames;
-  std::vector<pixmap> out;
-  for (int f = 0; f < frames; ++f) {
-    pixmap p(fw, strip.h);
-    for (int y = 0; y < strip.h; ++y) std::memcpy(p.row(y), strip.row(y) + size_t(f) * fw * 4, size_t(fw) * 4);
-    out.push_back(std::move(p));
-  }
-  return image_create(std::move(out), xorig, yorig, 1);
+  const int id = image_create_strip(std::move(strip), frames, xorig, yorig);
+  if (id < 0) log_warn(str("gfx: ", path, " is not a strip of ", frames, " frames"));
+  return id;
 }
 
 bool renderer::image_save_png(int id, int frame, const std::string& path) const {
@@ -440,7 +439,9 @@ void renderer::begin_frame(int window_w, int window_h) {
   window_w_ = window_w;
   window_h_ = window_h;
   if (main_target_ < 0 && main_w_ > 0) main_target_create(main_w_, main_h_);
-  gui_target_ = ensure_layer(*this, gui_target_, window_w, window_h);
+  // The GUI layer is made by the first begin_gui() that needs it (one of another size goes now).
+  if (target_exists(gui_target_) && (target_w(gui_target_) != window_w || target_h(gui_target_) != window_h))
+    target_free(gui_target_);
   window_target_ = ensure_layer(*this, window_target_, window_w, window_h);
   // Each of these is a full-window pass, so it runs only when it changes something: the GUI layer is cleared
   // once something was drawn into it, and the window is laid out by present_main() when the platform presents.
@@ -455,15 +456,25 @@ void renderer::begin_frame(int window_w, int window_h) {
   presented_ = false;
 }
 
+void renderer::prepare_window(int window_w, int window_h) {
+  if (size_allowed(window_w, window_h)) window_target_ = ensure_layer(*this, window_target_, window_w, window_h);
+}
+
 void renderer::begin_gui() {
   if (in_gui_) return;
   // With the platform presenting, the frame is laid into the window now and the GUI is drawn straight over it,
   // so translucent GUI blends with the frame exactly as drawn. A step that presents the frame itself draws
   // after the GUI, so then the GUI goes to its own layer, laid over the presented frame by compose().
-  int layer = gui_target_;
+  int layer = window_target_;
   if (auto_present_) {
     present_main();
-    layer = window_target_;
+  } else {
+    // Most frames are presented by the platform and never need the layer: it is made, cleared, when first used.
+    if (!target_exists(gui_target_)) {
+      gui_target_ = target_create(window_w_, window_h_);
+      if (const target_entry* g = d_->target(gui_target_)) d_->gui_clean_version = g->version;
+    }
+    layer = gui_target_;
   }
   if (!push_target(layer)) return;
   gui_layer_ = layer;

@@ -31,7 +31,8 @@
 //   Rotation is in degrees counter-clockwise on screen (y points down), about the image's origin.
 //
 // One frame, as the front end drives it:
-//   begin_frame(window_w, window_h)   stack emptied, GUI layer cleared, lost layers made again
+//   begin_frame(window_w, window_h)   stack emptied, GUI layer cleared, lost layers made again (the GUI layer
+//                                     only once a frame needs it)
 //   ... world draws ...               into the main target, world view applied
 //   begin_gui() ... end_gui()         draws in window pixels: straight over the presented frame (auto-present),
 //                                     else into a GUI layer that compose() lays over the presented frame
@@ -131,8 +132,11 @@ class renderer {
   int image_create_from_pixels(int w, int h, const uint8_t* rgba, float xorig = 0, float yorig = 0);
   // Takes frames of equal size (moved in). -1 when empty or the sizes differ.
   int image_create(std::vector<pixmap> frames, float xorig = 0, float yorig = 0, float speed = 1);
-  // Loads a PNG; with frames > 1 the file is a horizontal strip of that many equal frames. -1 (logged) on
-  // failure, including a strip whose width does not divide by the frame count.
+  // An image of `frames` equal frames cut from a horizontal strip (moved in: one frame takes it as it is). -1
+  // (logged) when the strip is empty or its width does not divide by the frame count.
+  int image_create_strip(pixmap strip, int frames = 1, float xorig = 0, float yorig = 0, float speed = 1);
+  // Loads a PNG; with frames > 1 the file is a horizontal strip of that many equal frames (image_create_strip).
+  // -1 (logged) on failure.
   int image_load_png(const std::string& path, int frames = 1, float xorig = 0, float yorig = 0);
   bool image_save_png(int id, int frame, const std::string& path) const;
   // Copies the rectangle (x, y, w, h) of a target (clipped to it) into a new one-frame image. -1 if the target
@@ -199,6 +203,9 @@ class renderer {
   affine current_transform() const;
 
   void begin_frame(int window_w, int window_h);
+  // Makes the window's layer ahead, as the window opens, so that the first frame does not make it (begin_frame
+  // makes it again if the window's size changed meanwhile).
+  void prepare_window(int window_w, int window_h);
   void begin_gui();  // draws go to the window frame (see above), in window pixels, until end_gui()
   void end_gui();
   // Off: the main target is not copied into the window frame by compose() (a post-draw step draws the

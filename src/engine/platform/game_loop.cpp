@@ -18,6 +18,8 @@ game_loop::game_loop(world& w, frontend& fe, gfx::renderer& gfx, rig_host* rigs,
     : world_(w), fe_(fe), gfx_(gfx), rigs_(rigs), mixer_(mixer), settings_(std::move(settings)), overlay_(gfx) {
   if (mixer_ && fe_.headless()) null_audio_.emplace(*mixer_);
   world_.set_frames_paced(fe_.paced());
+  // The window's frame buffer is made with the window, not in the first frame.
+  gfx_.prepare_window(fe_.window_w(), fe_.window_h());
   if (!settings_.screenshot_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(settings_.screenshot_dir, ec);

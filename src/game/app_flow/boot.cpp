@@ -10,6 +10,8 @@
 #include "game/shell/analytics.hpp"
 #include "game/shell/buttons.hpp"
 #include "game/shell/image_cache.hpp"
+#include "game/shell/prefetch.hpp"
+#include "game/shell/save_queue.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/sound_calls.hpp"
 #include "game/shell/stores.hpp"
@@ -48,9 +50,10 @@ void obj_start::on_create() {
     image_speed = 0;
     return;
   }
-  logo_ = load_named_sprite(w(), "spr_logo");
-  set_sprite(*this, logo_);
-  play_logo(w());
+  // The logo strip, every frame of the animation side by side, is the largest picture of the start: it is
+  // decoded beside the frame loop, and the boot stays white (and silent) until the step that finds it done.
+  if (const auto entry = named_sprite_entry(w(), "spr_logo")) prefetch_pictures(w(), {entry->file}, entry->frames);
+  logo_waiting_ = true;
 }
 
 void obj_start::on_animation_end() {
@@ -64,6 +67,14 @@ void obj_start::on_animation_end() {
 }
 
 void obj_start::on_step() {
+  if (logo_waiting_) {
+    if (const auto& ahead = G(*this).prefetch; ahead && ahead->busy()) return;
+    logo_waiting_ = false;
+    // Takes the decoded strip (one that did not decode is tried here again, and reported).
+    logo_ = load_named_sprite(w(), "spr_logo");
+    set_sprite(*this, logo_);
+    play_logo(w());
+  }
   // A logo that is missing or has a single frame has no animation to end: it counts as played at once, or the
   // boot would wait for it for ever.
   if (logo_stopped_) return;
@@ -76,7 +87,8 @@ void obj_start::on_service(const engine::service_record& r) {
   assets_init = true;
   if (w().ctx().store && !w().ctx().store->exists("first_start.txt")) {
     start_optimize = true;
-    w().ctx().store->write_file("first_start.txt", "kek");
+    // By the save worker, as the stores: the service answers in the first frames.
+    saves_of(w())->write_together({save_file{"first_start.txt", nullptr, "kek"}}, "", "the first start's mark");
   }
   if (logo_stopped_) create_shell_entities();
 }

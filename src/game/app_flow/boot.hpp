@@ -26,8 +26,11 @@ class obj_start : public engine::entity, public hook_target {
 
   void create_shell_entities();  // hook 1
   void arm_exit_timer();         // hook 0
+  // The logo's decode is still under way: the boot shows white meanwhile.
+  bool logo_waiting() const { return logo_waiting_; }
 
  private:
+  bool logo_waiting_ = false;
   bool logo_stopped_ = false;
   bool shell_created_ = false;
   sprite_ref logo_;

@@ -166,15 +166,15 @@ void queue_release(engine::world& w, sprite_ref s) {
   if (!s.none()) G(w).load_res.push_back(s);
 }
 
-int load_png_image(engine::world& w, const std::string& file, float xorig, float yorig) {
+int load_png_image(engine::world& w, const std::string& file, float xorig, float yorig, int frames) {
   engine::gfx::renderer* gfx = gfx_of(w);
   if (!gfx) return -1;
-  if (auto px = take_prefetched(w, file)) {
-    std::vector<engine::gfx::pixmap> one;
-    one.push_back(std::move(*px));
-    return gfx->image_create(std::move(one), xorig, yorig, 1);
+  if (auto got = take_prefetched_frames(w, file)) {
+    // A strip the prefetch was told of comes cut into its frames already; a picture decoded whole is cut here.
+    if (got->size() == size_t(frames)) return gfx->image_create(std::move(*got), xorig, yorig, 1);
+    if (got->size() == 1) return gfx->image_create_strip(std::move(got->front()), frames, xorig, yorig);
   }
-  return gfx->image_load_png(file, 1, xorig, yorig);
+  return gfx->image_load_png(file, frames, xorig, yorig);
 }
 
 int kept_picture(engine::world& w, const std::string& path) {
@@ -340,17 +340,20 @@ std::optional<sprite_index_entry> sprite_description(engine::world& w, const std
 
 }  // namespace
 
+std::optional<sprite_index_entry> named_sprite_entry(engine::world& w, const std::string& name) {
+  const auto& index = sprite_index(w);
+  if (auto it = index.find(name); it != index.end()) return it->second;
+  return sprite_description(w, name);
+}
+
 sprite_ref load_named_sprite(engine::world& w, const std::string& name) {
   game_globals& g = G(w);
   if (sprite_ref hit = cached_sprite(w, name); !hit.none()) return hit;
-  const auto& index = sprite_index(w);
-  std::optional<sprite_index_entry> entry;
-  if (auto it = index.find(name); it != index.end()) entry = it->second;
-  if (!entry) entry = sprite_description(w, name);
+  const std::optional<sprite_index_entry> entry = named_sprite_entry(w, name);
   sprite_ref s;
   if (entry && gfx_of(w)) {
     const std::string file = resolve(w, entry->file);
-    if (!file.empty()) s.image = gfx_of(w)->image_load_png(file, entry->frames, entry->xorig, entry->yorig);
+    if (!file.empty()) s.image = load_png_image(w, file, entry->xorig, entry->yorig, entry->frames);
     if (s.image >= 0) gfx_of(w)->image_set_speed(s.image, entry->speed);
   }
   if (s.none()) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,9 @@ void init_builtin_sprites(engine::world& w);
 sprite_ref loadSprite(engine::world& w, const std::string& path, const std::string& name);
 // The cached image under name if it is still loaded, else none.
 sprite_ref cached_sprite(const engine::world& w, const std::string& name);
-// A one-frame image from a PNG file (an absolute path): the pixels the prefetch decoded for it when there are
-// any (prefetch.hpp), else the file decoded now. -1 (logged) when it does not load.
-int load_png_image(engine::world& w, const std::string& file, float xorig = 0, float yorig = 0);
+// An image from a PNG file (an absolute path), a horizontal strip of `frames` frames: the pixels the prefetch
+// decoded for it when there are any (prefetch.hpp), else the file decoded now. -1 (logged) when it does not load.
+int load_png_image(engine::world& w, const std::string& file, float xorig = 0, float yorig = 0, int frames = 1);
 // A picture file decoded once and kept, for callers that cut pieces out of the same large file again and again
 // (the atlas pages). With the renderer's rig host it is that host's page of the file, the very picture the
 // animal's rig draws from, kept while a rig draws from it and else until the next release of unused pages
@@ -76,5 +77,8 @@ namespace game {
 // or of a sprite's own description "misc/<name>.json" (which may also give its playback speed), loaded through
 // the cache under its own name. Unknown names give the placeholder, reported once.
 sprite_ref load_named_sprite(engine::world& w, const std::string& name);
+// Where load_named_sprite finds the image of `name` (its file, relative to either root, origin, frames and
+// speed), without loading it; nullopt for an unknown name.
+std::optional<game_globals::sprite_index_entry> named_sprite_entry(engine::world& w, const std::string& name);
 
 }  // namespace game

@@ -23,6 +23,15 @@ namespace {
 constexpr std::chrono::milliseconds IDLE_LOOK{1000};
 }  // namespace
 
+std::vector<engine::gfx::pixmap> picture_decoder::decode(const std::string& file, int frames) {
+  std::vector<engine::gfx::pixmap> pictures;
+  engine::gfx::pixmap px;
+  if (!engine::gfx::png_load(file, px)) return pictures;
+  if (frames > 1) return engine::gfx::split_strip(px, frames);
+  pictures.push_back(std::move(px));
+  return pictures;
+}
+
 picture_decoder::~picture_decoder() {
   {
     std::lock_guard lock(mutex_);
@@ -33,13 +42,13 @@ picture_decoder::~picture_decoder() {
   task_.join();
 }
 
-void picture_decoder::ask(const std::vector<std::string>& files) {
+void picture_decoder::ask(const std::vector<std::string>& files, int frames) {
   bool start_task = false;
   {
     std::lock_guard lock(mutex_);
     for (const std::string& f : files) {
       if (files_.count(f)) continue;
-      files_[f] = {file_stamp(f), state::waiting, std::nullopt};
+      files_[f] = {file_stamp(f), state::waiting, std::max(frames, 1), {}};
       queue_.push_back(f);
     }
     if (!queue_.empty() && !started_) started_ = start_task = true;
@@ -48,20 +57,21 @@ void picture_decoder::ask(const std::vector<std::string>& files) {
   work_.notify_all();
 }
 
-void picture_decoder::start(const std::vector<std::string>& files) {
+void picture_decoder::start(const std::vector<std::string>& files, int frames) {
   {
     std::lock_guard lock(mutex_);
     const bool same = !files.empty() && files.size() == files_.size() &&
                       std::all_of(files.begin(), files.end(), [&](const std::string& f) {
                         auto it = files_.find(f);
-                        return it != files_.end() && it->second.stamp == file_stamp(f);
+                        return it != files_.end() && it->second.stamp == file_stamp(f) &&
+                               it->second.frames == std::max(frames, 1);
                       });
     if (same) return;
     // A file being decoded finds its entry gone and drops its pixels.
     files_.clear();
     queue_.clear();
   }
-  ask(files);
+  ask(files, frames);
 }
 
 void picture_decoder::run() {
@@ -83,15 +93,19 @@ void picture_decoder::run() {
       if (it == files_.end() || it->second.now != state::waiting) continue;
       it->second.now = state::decoding;
     }
-    engine::gfx::pixmap px;
-    const bool ok = engine::gfx::png_load(file, px);
+    int frames = 1;
+    {
+      std::lock_guard lock(mutex_);
+      if (auto it = files_.find(file); it != files_.end()) frames = it->second.frames;
+    }
+    std::vector<engine::gfx::pixmap> pictures = decode(file, frames);
     {
       std::lock_guard lock(mutex_);
       auto it = files_.find(file);
       // Only the entry this decode was for: one forgotten and asked for again waits for a decode of its own.
       if (it != files_.end() && it->second.now == state::decoding) {
         it->second.now = state::done;
-        if (ok) it->second.pixels = std::move(px);
+        it->second.pictures = std::move(pictures);
       }
     }
     decoded_.notify_all();
@@ -106,15 +120,25 @@ bool picture_decoder::ready(const std::string& file) {
   return it == files_.end() || it->second.now == state::done;
 }
 
-std::optional<engine::gfx::pixmap> picture_decoder::take_out(std::map<std::string, entry>::iterator it,
-                                                             const std::string& file) {
+std::optional<std::vector<engine::gfx::pixmap>> picture_decoder::take_out(std::map<std::string, entry>::iterator it,
+                                                                         const std::string& file) {
   entry e = std::move(it->second);
   files_.erase(it);
-  if (e.stamp.empty() || e.stamp != file_stamp(file)) return std::nullopt;
-  return std::move(e.pixels);
+  if (e.stamp.empty() || e.stamp != file_stamp(file) || e.pictures.empty()) return std::nullopt;
+  return std::move(e.pictures);
 }
 
 std::optional<engine::gfx::pixmap> picture_decoder::take(const std::string& file) {
+  auto got = take_pictures(file);
+  if (!got || got->size() != 1) return std::nullopt;
+  return std::move(got->front());
+}
+
+std::optional<std::vector<engine::gfx::pixmap>> picture_decoder::take_frames(const std::string& file) {
+  return take_pictures(file);
+}
+
+std::optional<std::vector<engine::gfx::pixmap>> picture_decoder::take_pictures(const std::string& file) {
   std::unique_lock lock(mutex_);
   for (;;) {
     auto it = files_.find(file);
@@ -125,12 +149,14 @@ std::optional<engine::gfx::pixmap> picture_decoder::take(const std::string& file
       case state::waiting: {
         // Its turn has not come: decoded here rather than after the files before it.
         const std::string stamp = std::move(it->second.stamp);
+        const int frames = it->second.frames;
         files_.erase(it);
         queue_.erase(std::remove(queue_.begin(), queue_.end(), file), queue_.end());
         lock.unlock();
-        engine::gfx::pixmap px;
-        if (stamp.empty() || stamp != file_stamp(file) || !engine::gfx::png_load(file, px)) return std::nullopt;
-        return px;
+        if (stamp.empty() || stamp != file_stamp(file)) return std::nullopt;
+        auto pictures = decode(file, frames);
+        if (pictures.empty()) return std::nullopt;
+        return pictures;
       }
       case state::decoding:
         // Only threads get here: a cooperative task never hands the turn back in the middle of a decode.
@@ -144,7 +170,9 @@ std::optional<engine::gfx::pixmap> picture_decoder::take_ready(const std::string
   std::lock_guard lock(mutex_);
   auto it = files_.find(file);
   if (it == files_.end() || it->second.now != state::done) return std::nullopt;
-  return take_out(it, file);
+  auto got = take_out(it, file);
+  if (!got || got->size() != 1) return std::nullopt;
+  return std::move(got->front());
 }
 
 bool picture_decoder::busy() {

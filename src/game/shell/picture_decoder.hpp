@@ -31,18 +31,22 @@ class picture_decoder {
   // Waits for the file being decoded; the rest of the queue is dropped.
   ~picture_decoder();
 
-  // Queues the files (absolute paths) not asked for before, after those already waiting.
-  void ask(const std::vector<std::string>& files);
+  // Queues the files (absolute paths) not asked for before, after those already waiting. With frames > 1 each
+  // is a horizontal strip of that many frames (an animated sprite's file), cut into them beside the frame loop too.
+  void ask(const std::vector<std::string>& files, int frames = 1);
   // These files instead of whatever was asked for before (dropped, decoded or not); asked again for the same
   // files, none replaced or taken since, the decode under way goes on.
-  void start(const std::vector<std::string>& files);
+  void start(const std::vector<std::string>& files, int frames = 1);
   // The file's decode is over (whether it worked or not), or it was never asked for.
   bool ready(const std::string& file);
   // The decoded pixels, taken out: at once when the decode is over, after it when it is under way; a file still
   // waiting in the queue is decoded here and now. nullopt when the file was never asked for (or already taken),
   // did not decode or changed since it was asked for.
   std::optional<engine::gfx::pixmap> take(const std::string& file);
-  // The same but never waiting or decoding: nullopt also while the decode is not over.
+  // The same for a strip: its frames, left to right (a single picture: one). nullopt also for a file that is no
+  // strip of the frames asked for.
+  std::optional<std::vector<engine::gfx::pixmap>> take_frames(const std::string& file);
+  // take(), but never waiting or decoding: nullopt also while the decode is not over.
   std::optional<engine::gfx::pixmap> take_ready(const std::string& file);
   // A file asked for is not decoded yet.
   bool busy();
@@ -56,11 +60,16 @@ class picture_decoder {
   struct entry {
     std::string stamp;  // size and time of the file when it was asked for
     state now = state::waiting;
-    std::optional<engine::gfx::pixmap> pixels;
+    int frames = 1;
+    std::vector<engine::gfx::pixmap> pictures;  // empty when it did not decode (or is no strip of `frames`)
   };
   void run();
+  // The file's picture, or a strip's frames; empty when it does not decode (or is no strip of `frames`).
+  static std::vector<engine::gfx::pixmap> decode(const std::string& file, int frames);
   // Takes the entry out and checks the file is still the one asked for.
-  std::optional<engine::gfx::pixmap> take_out(std::map<std::string, entry>::iterator it, const std::string& file);
+  std::optional<std::vector<engine::gfx::pixmap>> take_out(std::map<std::string, entry>::iterator it,
+                                                           const std::string& file);
+  std::optional<std::vector<engine::gfx::pixmap>> take_pictures(const std::string& file);
 
   std::mutex mutex_;
   std::condition_variable decoded_;  // signalled whenever a decode ends

@@ -7,7 +7,7 @@
 
 namespace game {
 
-void prefetch_pictures(engine::world& w, const std::vector<std::string>& rel_paths) {
+void prefetch_pictures(engine::world& w, const std::vector<std::string>& rel_paths, int frames) {
   const engine::storage* store = w.ctx().store;
   if (!store) return;
   game_globals& g = G(w);
@@ -15,12 +15,17 @@ void prefetch_pictures(engine::world& w, const std::vector<std::string>& rel_pat
   std::vector<std::string> files;
   for (const std::string& rel : rel_paths)
     if (auto p = store->resolve_read(rel)) files.push_back(p->string());
-  g.prefetch->start(files);
+  g.prefetch->start(files, frames);
 }
 
 std::optional<engine::gfx::pixmap> take_prefetched(engine::world& w, const std::string& file) {
   game_globals& g = G(w);
   return g.prefetch ? g.prefetch->take(file) : std::nullopt;
+}
+
+std::optional<std::vector<engine::gfx::pixmap>> take_prefetched_frames(engine::world& w, const std::string& file) {
+  game_globals& g = G(w);
+  return g.prefetch ? g.prefetch->take_frames(file) : std::nullopt;
 }
 
 bool prefetch_busy(const engine::world& w) {

@@ -16,10 +16,12 @@
 namespace game {
 
 // Starts decoding these files of either root (relative paths; missing ones are skipped) for the next scene, in
-// place of what the last call asked for.
-void prefetch_pictures(engine::world& w, const std::vector<std::string>& rel_paths);
-// The prefetched pixels of an absolute path, if any (see picture_decoder::take).
+// place of what the last call asked for. With frames > 1 they are strips of that many frames (an animated
+// sprite's file), cut into them beside the frame loop too.
+void prefetch_pictures(engine::world& w, const std::vector<std::string>& rel_paths, int frames = 1);
+// The prefetched pixels of an absolute path, if any (see picture_decoder::take); a strip's frames.
 std::optional<engine::gfx::pixmap> take_prefetched(engine::world& w, const std::string& file);
+std::optional<std::vector<engine::gfx::pixmap>> take_prefetched_frames(engine::world& w, const std::string& file);
 // Some picture asked for is not decoded yet.
 bool prefetch_busy(const engine::world& w);
 

@@ -6,6 +6,7 @@
 #include "engine/storage/storage.hpp"
 #include "game/build_settings.hpp"
 #include "game/globals.hpp"
+#include "game/shell/save_queue.hpp"
 
 namespace game {
 namespace {
@@ -71,9 +72,9 @@ bool flag(const engine::kv_map& m, std::string_view key, bool fallback) {
   return fallback;
 }
 
-}  // namespace
-
-bool save_store(engine::world& w, std::string_view file) {
+// Saves a store now, or by the save worker (`beside`). A store whose earlier save still waits for the worker
+// goes behind it there either way: written now, it would be overtaken by the older content.
+bool save_store_to(engine::world& w, std::string_view file, bool beside) {
   game_globals& g = G(w);
   const engine::kv_map* m = store_of(g, file);
   if (!m) {
@@ -83,10 +84,26 @@ bool save_store(engine::world& w, std::string_view file) {
   if (!w.ctx().store) return false;
   if (std::find(g.stores_left_alone.begin(), g.stores_left_alone.end(), file) != g.stores_left_alone.end())
     return false;
-  const bool ok = engine::kv_save(*w.ctx().store, file, *m, build_settings::STORE_KEY);
-  if (!ok) engine::log_warn(engine::str("stores: could not save ", file, "; the previous file stays"));
-  return ok;
+  const std::string rel(file);
+  save_queue* q = beside ? saves_of(w) : g.saves.get();
+  if (!q || (!beside && !q->pending(rel))) {
+    const bool ok = engine::kv_save(*w.ctx().store, file, *m, build_settings::STORE_KEY);
+    if (!ok) engine::log_warn(engine::str("stores: could not save ", file, "; the previous file stays"));
+    return ok;
+  }
+  auto bytes = engine::kv_encode(*m, build_settings::STORE_KEY);
+  if (!bytes) {
+    engine::log_error(engine::str("store \"", file, "\": not saved, the map exceeds ", engine::KV_MAX_ENTRIES,
+                                  " entries or ", engine::KV_MAX_FILE_BYTES, " bytes"));
+    return false;
+  }
+  q->write_together({save_file{rel, nullptr, std::move(*bytes)}}, "", "store " + rel);
+  return true;
 }
+
+}  // namespace
+
+bool save_store(engine::world& w, std::string_view file) { return save_store_to(w, file, false); }
 
 void get_setting(engine::world& w) {
   game_globals& g = G(w);
@@ -96,7 +113,9 @@ void get_setting(engine::world& w) {
   bool upd_loaded = false;
   g.updMap = load_or(w, UPD_FILE, upd_defaults(), &upd_loaded);
   if (upd_loaded) g.updMap["immediate_start"] = 0;
-  save_store(w, UPD_FILE);
+  // The start's saves go to the save worker: four files written and flushed one by one would hold up the
+  // first frame.
+  save_store_to(w, UPD_FILE, true);
   g.visiting = load_or(w, VISITING_FILE, {});
 
   g.auto_lang = false;
@@ -107,9 +126,9 @@ void get_setting(engine::world& w) {
   g.setting["run"] = g.run_count;
   if (g.build_menu_table) g.build_menu_table(w);
 
-  save_store(w, SETTING_FILE);
-  save_store(w, METRICA_FILE);
-  save_store(w, VISITING_FILE);
+  save_store_to(w, SETTING_FILE, true);
+  save_store_to(w, METRICA_FILE, true);
+  save_store_to(w, VISITING_FILE, true);
 }
 
 void set_setting(engine::world& w) {

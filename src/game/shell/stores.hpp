@@ -14,13 +14,16 @@ inline constexpr const char* METRICA_FILE = "metrica.json";
 inline constexpr const char* UPD_FILE = "upd.map";
 inline constexpr const char* VISITING_FILE = "visiting.json";
 
-// Loads the four stores (defaults where a file is missing or unreadable), counts this run, saves them all.
+// Loads the four stores (defaults where a file is missing or unreadable), counts this run, saves them all by the
+// save worker (save_queue.hpp).
 void get_setting(engine::world& w);
 // Writes the globals music, sound and current_mod into the settings and saves "setting.json".
 void set_setting(engine::world& w);
 // Sets a metrica flag true and saves the store, only when it is still false.
 void set_metrica_flag(engine::world& w, std::string_view key);
-// Saves one store from its global: "setting.json", "metrica.json", "upd.map" or "visiting.json".
+// Saves one store from its global: "setting.json", "metrica.json", "upd.map" or "visiting.json". Written now,
+// unless an earlier save of it still waits for the save worker: then it is queued behind that one. False when
+// it is not saved (or, written now, the write failed).
 bool save_store(engine::world& w, std::string_view file);
 
 }  // namespace game

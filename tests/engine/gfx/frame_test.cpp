@@ -2,6 +2,8 @@
 // that takes over presentation (the cross-fade's way of drawing the frame itself).
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/gfx/renderer.hpp"
 
 namespace {
@@ -128,6 +130,37 @@ TEST(frame, the_window_frame_is_opaque_however_it_was_laid) {
     // A second compose of the same frame changes nothing.
     const pixmap again = w;
     EXPECT_EQ(r.compose().px, again.px);
+  }
+}
+
+// Frames the platform presents draw their GUI straight over the window and make no GUI layer; the first frame
+// that presents itself makes one, and a window of another size gets one of its size (the old one goes).
+TEST(frame, the_gui_layer_is_made_by_the_first_frame_that_needs_it) {
+  renderer r;
+  r.main_target_create(15, 8);
+  r.begin_frame(15, 8);
+  r.begin_gui();
+  r.fill_rect(1, 1, 2, 2, RED);
+  r.end_gui();
+  EXPECT_EQ(r.compose().at(1, 1), RED);
+  EXPECT_EQ(r.memory().target_count, 2) << "the main target and the window's";
+  r.set_auto_present(false);
+  for (const auto& [ww, wh] : {std::pair{15, 8}, std::pair{15, 8}, std::pair{20, 10}}) {
+    SCOPED_TRACE(ww);
+    r.begin_frame(ww, wh);
+    r.clear(BLUE, 1);
+    r.begin_gui();
+    r.fill_rect(1, 1, 2, 2, GREEN);  // window pixels
+    r.end_gui();
+    // The post-draw step presents the frame.
+    ASSERT_TRUE(r.push_target(r.window_target()));
+    r.draw_image(tex_ref::of_target(r.main_target()), float(r.frame_dx()), float(r.frame_dy()));
+    r.pop_target();
+    const pixmap& w = r.compose();
+    ASSERT_EQ(w.w, ww);
+    EXPECT_EQ(w.at(1, 1), GREEN);
+    EXPECT_EQ(w.at(3, 3), BLUE) << "the layer is clear where nothing was drawn";
+    EXPECT_EQ(r.memory().target_count, 3);
   }
 }
 

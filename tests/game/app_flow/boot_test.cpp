@@ -1,12 +1,18 @@
 // The boot's waits for each kind of system and first run, and where it goes for each language case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "engine/gfx/png_io.hpp"
 #include "engine/storage/store.hpp"
+#include "game/app_flow/boot.hpp"
 #include "game/build_settings.hpp"
+#include "game/shell/save_queue.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "support/game_harness.hpp"
 
@@ -16,12 +22,19 @@ using test_support::game_harness;
 using test_support::harness_options;
 using test_support::scratch_dir;
 
+constexpr engine::gfx::rgba8 LOGO_RED{200, 40, 40, 255};
+// The logo's frame f is red with its blue channel telling the frame.
+engine::gfx::rgba8 logo_frame_colour(int f) { return {200, 40, static_cast<uint8_t>(40 + 30 * f), 255}; }
+
 // An asset tree with a six-frame logo, so the logo's end is a real animation end.
 std::filesystem::path logo_assets() {
   static const std::filesystem::path dir = [] {
     auto d = scratch_dir("boot-assets");
     std::filesystem::create_directories(d / "misc");
-    engine::gfx::pixmap strip(6 * 8, 8, engine::gfx::rgba8{200, 40, 40, 255});
+    engine::gfx::pixmap strip(6 * 8, 8, LOGO_RED);
+    for (int f = 1; f < 6; ++f)
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) strip.set(f * 8 + x, y, logo_frame_colour(f));
     engine::gfx::png_save((d / "misc/logo.png").string(), strip);
     std::ofstream(d / "misc/sprites.json")
         << R"({"version":1,"sprites":{"spr_logo":{"file":"misc/logo.png","xorig":4,"yorig":4,"frames":6}}})";
@@ -30,11 +43,35 @@ std::filesystem::path logo_assets() {
   return dir;
 }
 
-// Frames until the boot asks to leave (the release entity appears).
-long frames_to_leave(game_harness& h, int max = 2000) {
+// The logo is decoded beside the frame loop, and a test's frames take next to no time: after a frame that found
+// it still decoding, the test waits a little, as a game's frame waits for the display.
+void rest_while_the_logo_decodes(game_harness& h) {
+  if (const auto start = h.w.first<game::obj_start>(); start && start->logo_waiting())
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Frames until the logo's decode is in (none where there is no logo to wait for).
+long frames_to_logo(game_harness& h, int max = 600) {
   for (long f = 0; f < max; ++f) {
-    if (h.w.first<game::obj_free_res>()) return f;
+    // The boot scene starts with the first frame.
+    const auto start = h.w.first<game::obj_start>();
+    if (h.w.frame() > 0 && (!start || !start->logo_waiting())) return f;
     if (!h.frames(1)) return -1;
+    rest_while_the_logo_decodes(h);
+  }
+  return -1;
+}
+
+// Frames until the boot asks to leave (the release entity appears), leaving out the white frames before the
+// logo was in: the boot's own waits.
+long frames_to_leave(game_harness& h, int max = 2000) {
+  long white = 0;
+  for (long f = 0; f < max; ++f) {
+    if (h.w.first<game::obj_free_res>()) return f - white;
+    if (!h.frames(1)) return -1;
+    const auto start = h.w.first<game::obj_start>();
+    white += start && start->logo_waiting();
+    rest_while_the_logo_decodes(h);
   }
   return -1;
 }
@@ -65,7 +102,8 @@ TEST(Boot, WaitsAsLongAsItsSystemAndRunAskFor) {
     const long f = frames_to_leave(h);
     EXPECT_GE(f, c.min_frames) << c.name;
     EXPECT_LE(f, c.max_frames) << c.name;
-    // Only the android asset copy writes the marker.
+    // Only the android asset copy writes the marker (by the save worker).
+    if (h.g().saves) h.g().saves->finish();
     EXPECT_EQ(std::filesystem::exists(h.data / "first_start.txt"), std::string(c.system) == "android") << c.name;
   }
 }
@@ -78,6 +116,8 @@ TEST(Boot, FirstAndroidRunWritesTheMarkerOnTheAssetCopy) {
   game_harness h(o);
   EXPECT_FALSE(std::filesystem::exists(h.data / "first_start.txt"));
   h.frames(2);
+  // The save worker writes it.
+  h.g().saves->finish();
   std::ifstream in(h.data / "first_start.txt");
   std::string text;
   in >> text;
@@ -119,9 +159,10 @@ TEST(Boot, GoesWhereTheLanguageCaseSays) {
   }
 }
 
-// The first frame, at the usual shapes and an odd one: the whole frame white, with the logo's first frame at the
-// centre on phones; the desktop, which leaves in that frame, never loads the logo it would not show.
-TEST(Boot, FirstFrameIsWhiteWithTheLogoOnPhonesAndWhiteAloneOnTheDesktop) {
+// The first frame, at the usual shapes and an odd one: the whole frame white; on phones the frames stay white
+// while the logo is decoded, then the logo's first frame is at the centre. The desktop, which leaves in its
+// first frame, never loads the logo it would not show.
+TEST(Boot, FirstFramesAreWhiteThenTheLogoOnPhonesAndWhiteAloneOnTheDesktop) {
   struct shape {
     int w, h;
   };
@@ -137,25 +178,85 @@ TEST(Boot, FirstFrameIsWhiteWithTheLogoOnPhonesAndWhiteAloneOnTheDesktop) {
       o.name = "boot-first-" + system;
       o.data = scratch_dir(o.name);
       game_harness h(o);
-      h.frames(1);
-      const engine::gfx::pixmap& frame = h.gfx.window_frame();
-      ASSERT_EQ(frame.w, sh.w);
-      ASSERT_EQ(frame.h, sh.h);
-      const auto at = [&](int x, int y) {
-        const uint8_t* p = frame.row(y) + size_t(x) * 4;
-        return engine::gfx::rgba8{p[0], p[1], p[2], p[3]};
-      };
       const bool phone = system != "desktop";
-      EXPECT_EQ(at(sh.w / 2, sh.h / 2), phone ? (engine::gfx::rgba8{200, 40, 40, 255}) : engine::gfx::WHITE);
-      // Away from the logo (a few pixels across at most), every pixel is white, the edges included.
-      long not_white = 0;
-      for (int y = 0; y < sh.h; ++y)
-        for (int x = 0; x < sh.w; ++x)
-          if (std::abs(x - sh.w / 2) > sh.w / 8 || std::abs(y - sh.h / 2) > sh.h / 8)
-            not_white += at(x, y) != engine::gfx::WHITE;
-      EXPECT_EQ(not_white, 0);
+      // Up to the logo's first frame (the desktop's only one): every frame white, the logo's frame at the
+      // centre once it is in.
+      for (int frame = 0;; ++frame) {
+        ASSERT_LT(frame, 600) << "the logo never came";
+        h.frames(1);
+        // The decode is found done in the frame's step, so a frame drawn after it shows the logo.
+        const auto start = h.w.first<game::obj_start>();
+        const bool logo = phone && start && !start->logo_waiting();
+        const engine::gfx::pixmap& shown = h.gfx.window_frame();
+        ASSERT_EQ(shown.w, sh.w);
+        ASSERT_EQ(shown.h, sh.h);
+        const auto at = [&](int x, int y) {
+          const uint8_t* p = shown.row(y) + size_t(x) * 4;
+          return engine::gfx::rgba8{p[0], p[1], p[2], p[3]};
+        };
+        // The test logo plays a frame a game frame: its first drawn frame is already its second.
+        EXPECT_EQ(at(sh.w / 2, sh.h / 2), logo ? logo_frame_colour(1) : engine::gfx::WHITE) << "frame " << frame;
+        // Away from the logo (a few pixels across at most), every pixel is white, the edges included.
+        long not_white = 0;
+        for (int y = 0; y < sh.h; ++y)
+          for (int x = 0; x < sh.w; ++x)
+            if (std::abs(x - sh.w / 2) > sh.w / 8 || std::abs(y - sh.h / 2) > sh.h / 8)
+              not_white += at(x, y) != engine::gfx::WHITE;
+        EXPECT_EQ(not_white, 0) << "frame " << frame;
+        if (logo || !phone) break;
+        rest_while_the_logo_decodes(h);
+      }
       EXPECT_EQ(h.g().sprite_cache.count("spr_logo"), phone ? 1u : 0u);
     }
+  }
+}
+
+// Once in, the logo plays frame by frame as an image of its strip plays (a frame a game frame for this logo) and
+// holds its last frame.
+TEST(Boot, TheLogoPlaysItsFramesInOrderAndHoldsTheLast) {
+  harness_options o;
+  o.system = "android";
+  o.assets = logo_assets();
+  o.name = "boot-logo-frames";
+  o.data = scratch_dir(o.name);
+  game_harness h(o);
+  ASSERT_GE(frames_to_logo(h), 0);
+  std::vector<engine::gfx::rgba8> seen;
+  for (int k = 0; k < 9; ++k) {
+    if (k > 0) h.frames(1);
+    const engine::gfx::pixmap& shown = h.gfx.window_frame();
+    seen.push_back(shown.at(shown.w / 2, shown.h / 2));
+  }
+  std::vector<engine::gfx::rgba8> want;
+  for (int f : {1, 2, 3, 4, 5, 5, 5, 5, 5}) want.push_back(logo_frame_colour(f));
+  EXPECT_EQ(seen, want);
+}
+
+// The jingle starts with the logo's first frame (the game's own logo and sound): not during the white frames
+// before, and once.
+TEST(Boot, TheJingleStartsWithTheLogosFirstFrame) {
+  for (const std::string system : {"ios", "android"}) {
+    SCOPED_TRACE(system);
+    harness_options o;
+    o.system = system;
+    o.name = "boot-jingle-" + system;
+    o.data = scratch_dir(o.name);
+    game_harness h(o);
+    const auto jingles = [&] {
+      return std::count_if(h.mixer.recorded().begin(), h.mixer.recorded().end(),
+                           [](const auto& r) { return r.name == "snd_logo"; });
+    };
+    for (int frame = 0;; ++frame) {
+      ASSERT_LT(frame, 600) << "the logo never came";
+      h.frames(1);
+      const auto start = h.w.first<game::obj_start>();
+      ASSERT_TRUE(start);
+      EXPECT_EQ(jingles(), start->logo_waiting() ? 0 : 1) << "frame " << frame;
+      if (!start->logo_waiting()) break;
+      rest_while_the_logo_decodes(h);
+    }
+    h.frames(10);
+    EXPECT_EQ(jingles(), 1);
   }
 }
 

@@ -86,6 +86,34 @@ TEST(PictureDecoder, AskedFilesAreServedOnceWhenReadyAndNothingOfAFileThatChange
   EXPECT_FALSE(d.take_ready(b));
 }
 
+// An animation's strip comes cut into its frames, left to right, each exactly the strip's pixels, whether its
+// decode ran beside the frame loop or in the take; a strip that does not split into the frames asked for gives
+// nothing (its load decodes and reports it), and a strip is no single picture.
+TEST(PictureDecoder, AStripComesCutIntoItsFramesInOrder) {
+  const fs::path dir = test_support::scratch_dir("decoder-strip");
+  const std::string strip = (dir / "strip.png").string(), odd = (dir / "odd.png").string();
+  const engine::gfx::pixmap whole = picture(5 * 3, 4, 11);
+  ASSERT_TRUE(engine::gfx::png_save(strip, whole));
+  ASSERT_TRUE(engine::gfx::png_save(odd, picture(16, 4, 13)));
+  for (const bool beside : {true, false}) {
+    SCOPED_TRACE(beside ? "decoded beside" : "decoded by the take");
+    game::picture_decoder d;
+    d.start({odd, strip}, 5);
+    if (beside)
+      while (d.busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto frames = d.take_frames(strip);
+    ASSERT_TRUE(frames);
+    ASSERT_EQ(frames->size(), 5u);
+    for (int f = 0; f < 5; ++f)
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x)
+          ASSERT_EQ((*frames)[size_t(f)].at(x, y), whole.at(f * 3 + x, y)) << "frame " << f << " at " << x << ", " << y;
+    EXPECT_FALSE(d.take_frames(odd)) << "16 pixels wide is no strip of 5 frames";
+    d.start({strip}, 5);
+    EXPECT_FALSE(d.take(strip)) << "a strip is no single picture";
+  }
+}
+
 TEST(PictureDecoder, EndsWithFilesStillQueued) {
   const fs::path dir = test_support::scratch_dir("picture_decoder_end");
   std::vector<std::string> files;

@@ -29,7 +29,14 @@ TEST(Prefetch, ThePhonesBootDecodesTheMenusPictureDuringItsWaits) {
   o.system = "ios";
   o.name = "prefetch-boot";
   test_support::game_harness h(o);
-  ASSERT_TRUE(h.until([&] { return h.g().prefetch != nullptr; }, 400)) << "nothing asked for during the boot";
+  // The boot asks for the menu's pictures as it makes its run-long entities (the sound manager among them),
+  // once its logo, decoded beside the frame loop, has played: the frames here rest a little meanwhile, as a
+  // game's frames wait for the display.
+  for (int i = 0; i < 600 && !h.g().sound_manager; ++i) {
+    h.frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(h.g().sound_manager) << "nothing asked for during the boot";
   EXPECT_EQ(h.w.room(), "rm_start");
   const auto bg = h.store.resolve_read("coloring_animal/bg_brivolo.png");
   ASSERT_TRUE(bg);

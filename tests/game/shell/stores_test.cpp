@@ -10,6 +10,7 @@
 #include "engine/storage/store.hpp"
 #include "game/build_settings.hpp"
 #include "game/globals.hpp"
+#include "game/shell/save_queue.hpp"
 #include "game/shell/stores.hpp"
 #include "support/game_harness.hpp"
 #include "support/unprivileged.hpp"
@@ -18,14 +19,22 @@ namespace {
 
 using test_support::scratch_dir;
 
+// A start of the game's stores; the files it saves are on disk once the constructor returns (they are written by
+// the save worker), unless `settle` is false.
 struct start {
-  explicit start(const std::filesystem::path& data, const std::filesystem::path& assets = scratch_dir("stores-assets"))
+  explicit start(const std::filesystem::path& data, const std::filesystem::path& assets = scratch_dir("stores-assets"),
+                 bool settle = true)
       : store(assets, data) {
     w.set_game(std::make_shared<game::game_globals>());
     w.ctx().store = &store;
     game::get_setting(w);
+    if (settle) saved();
   }
   game::game_globals& g() { return game::G(w); }
+  // Waits for every save queued so far.
+  void saved() {
+    if (g().saves) g().saves->finish();
+  }
   engine::storage store;
   engine::world w;
 };
@@ -73,6 +82,34 @@ TEST(Stores, EachStartCountsAndImmediateStartIsReset) {
   start s(data);
   EXPECT_EQ(engine::kv_number(s.g().updMap, "immediate_start", -1), 0);
   EXPECT_EQ(engine::kv_number(s.g().updMap, "flexible_start", -1), 3) << "only immediate_start is reset";
+}
+
+// The start's saves wait for the save worker; a store saved again meanwhile must land after them, whether the
+// worker is still at it or done: the later content is what is on disk, and what the next start reads.
+TEST(Stores, ASaveWhileTheStartsSavesWaitIsNotOvertaken) {
+  const auto data = scratch_dir("stores-order");
+  for (int round = 0; round < 20; ++round) {
+    {
+      start s(data, scratch_dir("stores-order-assets"), false);
+      s.g().current_mod = "lang" + std::to_string(round);
+      game::set_setting(s.w);
+      s.g().updMap["flexible_start"] = round;
+      game::save_store(s.w, game::UPD_FILE);
+    }
+    start again(data);
+    EXPECT_EQ(again.g().current_mod, "lang" + std::to_string(round)) << "round " << round;
+    EXPECT_EQ(engine::kv_number(again.g().updMap, "flexible_start", -1), round) << "round " << round;
+  }
+}
+
+// Nothing queued is lost when the game ends right after its start: the save worker's end writes it all.
+TEST(Stores, TheStartsSavesLandWhenTheGameEndsAtOnce) {
+  const auto data = scratch_dir("stores-end-at-once");
+  { start s(data, scratch_dir("stores-end-assets"), false); }
+  for (const char* f : {"setting.json", "metrica.json", "upd.map", "visiting.json"})
+    EXPECT_TRUE(engine::kv_load(engine::storage(scratch_dir("stores-end-assets"), data), f,
+                                game::build_settings::STORE_KEY))
+        << f;
 }
 
 TEST(Stores, DamagedSettingsAreReplacedByDefaultsAndOthersKept) {
