@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -12,9 +13,11 @@
 #include "engine/storage/store.hpp"
 #include "game/app_flow/boot.hpp"
 #include "game/build_settings.hpp"
+#include "game/shell/picture_decoder.hpp"
 #include "game/shell/save_queue.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "support/game_harness.hpp"
+#include "support/held_picture.hpp"
 
 namespace {
 
@@ -43,13 +46,6 @@ std::filesystem::path logo_assets() {
   return dir;
 }
 
-// The logo is decoded beside the frame loop, and a test's frames take next to no time: after a frame that found
-// it still decoding, the test waits a little, as a game's frame waits for the display.
-void rest_while_the_logo_decodes(game_harness& h) {
-  if (const auto start = h.w.first<game::obj_start>(); start && start->logo_waiting())
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
 // Frames until the logo's decode is in (none where there is no logo to wait for).
 long frames_to_logo(game_harness& h, int max = 600) {
   for (long f = 0; f < max; ++f) {
@@ -57,7 +53,6 @@ long frames_to_logo(game_harness& h, int max = 600) {
     const auto start = h.w.first<game::obj_start>();
     if (h.w.frame() > 0 && (!start || !start->logo_waiting())) return f;
     if (!h.frames(1)) return -1;
-    rest_while_the_logo_decodes(h);
   }
   return -1;
 }
@@ -71,7 +66,6 @@ long frames_to_leave(game_harness& h, int max = 2000) {
     if (!h.frames(1)) return -1;
     const auto start = h.w.first<game::obj_start>();
     white += start && start->logo_waiting();
-    rest_while_the_logo_decodes(h);
   }
   return -1;
 }
@@ -204,8 +198,7 @@ TEST(Boot, FirstFramesAreWhiteThenTheLogoOnPhonesAndWhiteAloneOnTheDesktop) {
               not_white += at(x, y) != engine::gfx::WHITE;
         EXPECT_EQ(not_white, 0) << "frame " << frame;
         if (logo || !phone) break;
-        rest_while_the_logo_decodes(h);
-      }
+          }
       EXPECT_EQ(h.g().sprite_cache.count("spr_logo"), phone ? 1u : 0u);
     }
   }
@@ -253,11 +246,46 @@ TEST(Boot, TheJingleStartsWithTheLogosFirstFrame) {
       ASSERT_TRUE(start);
       EXPECT_EQ(jingles(), start->logo_waiting() ? 0 : 1) << "frame " << frame;
       if (!start->logo_waiting()) break;
-      rest_while_the_logo_decodes(h);
-    }
+      }
     h.frames(10);
     EXPECT_EQ(jingles(), 1);
   }
+}
+
+// Where frames wait for the display, a phone's boot stays white while the logo is being decoded beside the frame
+// loop (frames run back to back take it at once), and shows it once the decodes are over.
+TEST(Boot, PacedFramesStayWhiteWhileTheLogoDecodes) {
+  harness_options o;
+  o.system = "ios";
+  o.assets = logo_assets();
+  o.name = "boot-held";
+  o.data = scratch_dir(o.name);
+  game_harness h(o);
+  h.w.set_frames_paced(true);
+  h.frames(1);
+  ASSERT_TRUE(h.g().prefetch);
+  // A picture behind the logo whose decode cannot end yet keeps the decoder busy.
+  test_support::held_picture held(h.data / "held.png");
+  ASSERT_TRUE(held.made());
+  h.g().prefetch->ask({(h.data / "held.png").string()});
+  h.frames(20);
+  const auto start = h.w.first<game::obj_start>();
+  ASSERT_TRUE(start);
+  EXPECT_TRUE(start->logo_waiting());
+  const engine::gfx::pixmap& shown = h.gfx.window_frame();
+  for (int y = 0; y < shown.h; y += 7)
+    for (int x = 0; x < shown.w; x += 7)
+      ASSERT_EQ(shown.at(x, y), engine::gfx::WHITE) << "at " << x << ", " << y;
+  held.let_go();
+  for (int i = 0; i < 1000 && start->logo_waiting(); ++i) {
+    h.frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(start->logo_waiting()) << "still waiting once the decodes ended";
+  const engine::gfx::pixmap& now = h.gfx.window_frame();
+  const engine::gfx::rgba8 centre = now.at(now.w / 2, now.h / 2);
+  EXPECT_EQ(centre.r, LOGO_RED.r) << "the logo shows once it is in";
+  EXPECT_EQ(centre.g, LOGO_RED.g);
 }
 
 TEST(Boot, DesktopPlaysNoLogoSound) {

@@ -30,13 +30,8 @@ TEST(Prefetch, ThePhonesBootDecodesTheMenusPictureDuringItsWaits) {
   o.name = "prefetch-boot";
   test_support::game_harness h(o);
   // The boot asks for the menu's pictures as it makes its run-long entities (the sound manager among them),
-  // once its logo, decoded beside the frame loop, has played: the frames here rest a little meanwhile, as a
-  // game's frames wait for the display.
-  for (int i = 0; i < 600 && !h.g().sound_manager; ++i) {
-    h.frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_TRUE(h.g().sound_manager) << "nothing asked for during the boot";
+  // once its logo has played.
+  ASSERT_TRUE(h.until([&] { return h.g().sound_manager != nullptr; }, 600)) << "nothing asked for during the boot";
   EXPECT_EQ(h.w.room(), "rm_start");
   const auto bg = h.store.resolve_read("coloring_animal/bg_brivolo.png");
   ASSERT_TRUE(bg);

@@ -16,6 +16,7 @@
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/transition.hpp"
 #include "support/game_harness.hpp"
+#include "support/held_picture.hpp"
 
 namespace {
 
@@ -67,33 +68,6 @@ TEST(SceneFlow, EveryChangePassesTheReleaseSceneOnce) {
   EXPECT_TRUE(engine::kv_bool(h.g().metrica, "first_enter_pc", false));
 }
 
-// A picture whose decode cannot end until the test lets it: a named pipe, whose reader waits for a writer.
-class held_picture {
- public:
-  explicit held_picture(std::filesystem::path at) : path_(std::move(at)) { made_ = ::mkfifo(path_.c_str(), 0600) == 0; }
-  ~held_picture() { let_go(); }
-  bool made() const { return made_; }
-  // Lets the decode end (with nothing: a pipe is no picture) and takes the pipe away.
-  void let_go() {
-    if (!made_) return;
-    made_ = false;
-    // A reader already waiting takes the writer at once; if none ever came, nothing waits for this one.
-    for (int i = 0; i < 500; ++i) {
-      const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) {
-        ::unlink(path_.c_str());
-        ::close(fd);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ::unlink(path_.c_str());
-  }
-
- private:
-  std::filesystem::path path_;
-  bool made_ = false;
-};
 
 // The release scene shows the scene that was left while the next scene's pictures are decoded: where frames wait
 // for the display it stays while a decode is under way, twenty frames more at most, and goes on once the decodes
@@ -111,7 +85,7 @@ TEST(SceneFlow, TheReleaseSceneStaysWhileTheNextScenesPicturesAreDecodedTwentyFr
   };
   auto fade_over = [&] { return h.until([&] { return !h.w.first<game::obj_swap_room>(); }, 100); };
   {
-    held_picture held(held_picture_path(h));
+    test_support::held_picture held(held_picture_path(h));
     ASSERT_TRUE(held.made());
     ASSERT_FALSE(h.w.frames_paced());
     ASSERT_TRUE(change_with_a_held_picture("rm_parental"));
@@ -122,7 +96,7 @@ TEST(SceneFlow, TheReleaseSceneStaysWhileTheNextScenesPicturesAreDecodedTwentyFr
   ASSERT_TRUE(fade_over());
   h.w.set_frames_paced(true);
   {
-    held_picture held(held_picture_path(h));
+    test_support::held_picture held(held_picture_path(h));
     ASSERT_TRUE(change_with_a_held_picture("rm_menu"));
     h.frames(5);
     EXPECT_EQ(h.w.room(), "rm_free_res") << "left while a picture was being decoded";
@@ -132,7 +106,7 @@ TEST(SceneFlow, TheReleaseSceneStaysWhileTheNextScenesPicturesAreDecodedTwentyFr
   }
   ASSERT_TRUE(fade_over());
   {
-    held_picture held(held_picture_path(h));
+    test_support::held_picture held(held_picture_path(h));
     ASSERT_TRUE(change_with_a_held_picture("rm_parental"));
     int release_frames = 1;
     while (h.w.room() == "rm_free_res" && release_frames < 40) {
