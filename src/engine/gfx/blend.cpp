@@ -99,20 +99,6 @@ void blend_span(const blend_state& s, const uint8_t* src, uint8_t* dst, int n) {
     }
     return;
   }
-  // Colour kept, alpha blended (a part's silhouette: its alpha times itself): blend_one's equation on the alpha
-  // alone, as the colour's comes out as it was.
-  if (s.enabled && all && s.mode.src_colour == blend_factor::zero && s.mode.dst_colour == blend_factor::one) {
-    const blend_factor fs = s.mode.src_alpha, fd = s.mode.dst_alpha;
-    for (int i = 0; i < n; ++i) {
-      const uint8_t* p = src + i * 4;
-      uint8_t* d = dst + i * 4;
-      const uint32_t x = fs == blend_factor::src_alpha && fd == blend_factor::src_alpha
-                             ? p[3] * (uint32_t(p[3]) + d[3])
-                             : p[3] * factor(fs, p, d, 3, true) + d[3] * factor(fd, p, d, 3, true);
-      d[3] = uint8_t(std::min<uint32_t>(255, div255(x)));
-    }
-    return;
-  }
   for (int i = 0; i < n; ++i) blend_one(s, src + i * 4, dst + i * 4);
 }
 

@@ -70,7 +70,7 @@ void obj_start::on_step() {
   if (logo_waiting_) {
     // Frames run back to back (scripts, tests) do not wait: the load takes the strip when its decode is done,
     // so every run gives the same frames.
-    if (const auto& ahead = G(*this).prefetch; w().frames_paced() && ahead && ahead->busy()) return;
+    if (w().frames_paced() && prefetch_busy(w())) return;
     logo_waiting_ = false;
     // Takes the decoded strip (one that did not decode is tried here again, and reported).
     logo_ = load_named_sprite(w(), "spr_logo");

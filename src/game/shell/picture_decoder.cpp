@@ -79,6 +79,7 @@ void picture_decoder::run() {
   engine::background_lower_priority();
   for (;;) {
     std::string file;
+    int frames = 1;
     {
       std::unique_lock lock(mutex_);
       if (stopping_) return;
@@ -92,11 +93,7 @@ void picture_decoder::run() {
       // Taken (and decoded by the frame that needed it) or forgotten meanwhile.
       if (it == files_.end() || it->second.now != state::waiting) continue;
       it->second.now = state::decoding;
-    }
-    int frames = 1;
-    {
-      std::lock_guard lock(mutex_);
-      if (auto it = files_.find(file); it != files_.end()) frames = it->second.frames;
+      frames = it->second.frames;
     }
     std::vector<engine::gfx::pixmap> pictures = decode(file, frames);
     {
@@ -129,16 +126,12 @@ std::optional<std::vector<engine::gfx::pixmap>> picture_decoder::take_out(std::m
 }
 
 std::optional<engine::gfx::pixmap> picture_decoder::take(const std::string& file) {
-  auto got = take_pictures(file);
+  auto got = take_frames(file);
   if (!got || got->size() != 1) return std::nullopt;
   return std::move(got->front());
 }
 
 std::optional<std::vector<engine::gfx::pixmap>> picture_decoder::take_frames(const std::string& file) {
-  return take_pictures(file);
-}
-
-std::optional<std::vector<engine::gfx::pixmap>> picture_decoder::take_pictures(const std::string& file) {
   std::unique_lock lock(mutex_);
   for (;;) {
     auto it = files_.find(file);

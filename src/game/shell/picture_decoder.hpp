@@ -69,7 +69,6 @@ class picture_decoder {
   // Takes the entry out and checks the file is still the one asked for.
   std::optional<std::vector<engine::gfx::pixmap>> take_out(std::map<std::string, entry>::iterator it,
                                                            const std::string& file);
-  std::optional<std::vector<engine::gfx::pixmap>> take_pictures(const std::string& file);
 
   std::mutex mutex_;
   std::condition_variable decoded_;  // signalled whenever a decode ends

@@ -630,9 +630,9 @@ TEST(fast_paths, texel_aligned_untinted_draws_in_every_blend_mode_match_the_refe
     }
 }
 
-// Blends with loops of their own in blend_span must give what the per-pixel equation gives, on spans of every
-// length: the clipping blend (colour over, alpha kept) and those that keep the colour and blend only the alpha
-// (a part's silhouette: alpha times itself).
+// blend_span must give what the per-pixel equation gives, on spans of every length: the clipping blend (colour
+// over, alpha kept), which has a loop of its own, and blends that keep the colour and blend only the alpha (a
+// part's silhouette: alpha times itself), which take the generic one.
 TEST(fast_paths, blends_with_loops_of_their_own_match_the_per_pixel_equation) {
   const blend_mode modes[] = {
       {blend_factor::src_alpha, blend_factor::inv_src_alpha, blend_factor::zero, blend_factor::one},
