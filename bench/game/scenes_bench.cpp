@@ -20,6 +20,7 @@
 #include "game/canvas/obj_vemba_animal.hpp"
 #include "game/canvas/obj_vemba_controller.hpp"
 #include "game/shell/scene_flow.hpp"
+#include "game/shell/transition.hpp"
 #include "game/stage/part_buttons.hpp"
 #include "game/tools/obj_scroll_width.hpp"
 #include "game/tools/obj_vemba_mini_right_side.hpp"
@@ -114,6 +115,19 @@ void BM_scene_menu(benchmark::State& state) {
   }
   t.report(state);
   state.SetLabel("menu, an animal alive");
+}
+
+// The pop-up's blurred backdrop made from the menu's frame (what the tap that opens a pop-up costs first).
+void BM_popup_backdrop(benchmark::State& state) {
+  at_menu m(options(state, "cz-bench-popup-backdrop"));
+  for (auto _ : state) {
+    const game::sprite_ref back = game::get_blur_back(m.h.w, 138);
+    state.PauseTiming();
+    m.h.gfx.image_delete(back.image);
+    state.ResumeTiming();
+  }
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+  state.SetLabel("the pop-up's backdrop, 138 px wide, from the menu's frame");
 }
 
 // Back and forth over 90 canvas px each frame: about 30 felt-tip stamps and the composition per frame.
@@ -244,6 +258,7 @@ void resolutions(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_scene_menu)->Apply(resolutions)->Iterations(300);
 BENCHMARK(BM_scene_colouring)->Apply(resolutions)->Iterations(300);
+BENCHMARK(BM_popup_backdrop)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_scene_zoom)->Apply(resolutions)->Iterations(3);
 BENCHMARK(BM_scene_dance)->Apply(resolutions)->Iterations(1);
 BENCHMARK(BM_build_finished_animal)->Args({1920, 1080})->Iterations(5)->Unit(benchmark::kMillisecond);

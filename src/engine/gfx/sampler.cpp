@@ -195,8 +195,38 @@ exact_sampler::exact_sampler(const pixmap& t) : t_(t), premul_(t.px.size()) {
 
 float4 exact_sampler::bilinear(double u, double v) const {
   if (t_.empty() || !std::isfinite(u) || !std::isfinite(v)) return {};
-  return bilinear_exact(t_, u, v,
-                        [&](int x, int y) { return premul_.data() + (size_t(y) * size_t(t_.w) + size_t(x)) * 4; });
+  int ix, iy, fx, fy;
+  subtexel(std::clamp(u, -1.0, double(t_.w) + 1), ix, fx);
+  subtexel(std::clamp(v, -1.0, double(t_.h) + 1), iy, fy);
+  return at(ix, fx, iy, fy);
+}
+
+float4 exact_sampler::at(int ix, int fx, int iy, int fy) const {
+  if (t_.empty()) return {};
+  // bilinear_exact's sums term by term, in its order. A term whose weight is zero adds +0 to a sum of
+  // non-negative terms and changes no bit, so a position on a texel column or row sums two texels, not four.
+  if (fx == 0 && fy == 0) return stored_texel(t_, ix, iy);
+  const double wx = fx / 256.0, wy = fy / 256.0;
+  const size_t x0 = size_t(std::clamp(ix, 0, t_.w - 1)), x1 = size_t(std::clamp(ix + 1, 0, t_.w - 1));
+  const size_t y0 = size_t(std::clamp(iy, 0, t_.h - 1)), y1 = size_t(std::clamp(iy + 1, 0, t_.h - 1));
+  const size_t w = size_t(t_.w);
+  const double* p00 = premul_.data() + (y0 * w + x0) * 4;
+  const double* p10 = premul_.data() + (y0 * w + x1) * 4;
+  const double* p01 = premul_.data() + (y1 * w + x0) * 4;
+  const double* p11 = premul_.data() + (y1 * w + x1) * 4;
+  double acc[4];
+  if (fx == 0) {
+    const double w0 = 1 * (1 - wy), w2 = 1 * wy;
+    for (int c = 0; c < 4; ++c) acc[c] = w0 * p00[c] + w2 * p01[c];
+  } else if (fy == 0) {
+    const double w0 = (1 - wx) * 1, w1 = wx * 1;
+    for (int c = 0; c < 4; ++c) acc[c] = w0 * p00[c] + w1 * p10[c];
+  } else {
+    const double w0 = (1 - wx) * (1 - wy), w1 = wx * (1 - wy), w2 = (1 - wx) * wy, w3 = wx * wy;
+    for (int c = 0; c < 4; ++c) acc[c] = w0 * p00[c] + w1 * p10[c] + w2 * p01[c] + w3 * p11[c];
+  }
+  if (acc[3] <= 0) return {0, 0, 0, 0};
+  return {float(acc[0] / acc[3]), float(acc[1] / acc[3]), float(acc[2] / acc[3]), float(acc[3])};
 }
 
 }  // namespace engine::gfx

@@ -102,6 +102,10 @@ class exact_sampler {
  public:
   explicit exact_sampler(const pixmap& t);
   float4 bilinear(double u, double v) const;
+  // The sample at a subtexel position already worked out (subtexel() of the coordinates clamped to
+  // [-1, size + 1], as bilinear() does): texel ix, iy and the 8-bit weights fx, fy of the next ones. Taps at
+  // a few positions reused over a whole image resolve each position once.
+  float4 at(int ix, int fx, int iy, int fy) const;
 
  private:
   const pixmap& t_;

@@ -46,9 +46,6 @@ int tap_key(float c01, int size) {
   return i * 256 + f;
 }
 
-// A coordinate in texels that resolves to `key` again (the middle of its 1/256 step).
-double key_coordinate(int key) { return (double(key) + 128) / 256; }
-
 // The distinct keys of a table of taps, each tap replaced by its key's index.
 std::vector<int> index_keys(std::vector<int>& taps) {
   std::vector<int> keys(taps);
@@ -82,8 +79,7 @@ void blur_pass(const gfx::pixmap& src, gfx::pixmap& dst, float sx, float sy) {
   if (dst.w != w || dst.h != h) dst = gfx::pixmap(w, h);
   // What the draw hands the shader: the pixel centre in texture coordinates, computed as the rasteriser does
   // for a texture drawn at its own size; then each tap's coordinate as the shader forms it, reduced to the key
-  // the sampler quantises it to. A blur pass samples few distinct points (a texel centre, a clamped edge), so
-  // each is sampled once.
+  // the sampler quantises it to.
   std::vector<int> ku(size_t(w) * 9), kv(size_t(h) * 9);
   for (int x = 0; x < w; ++x) {
     const float fu = float(x + 0.5) / float(w);
@@ -95,12 +91,23 @@ void blur_pass(const gfx::pixmap& src, gfx::pixmap& dst, float sx, float sy) {
   }
   const std::vector<int> us = index_keys(ku), vs = index_keys(kv);
   const gfx::exact_sampler exact(src);
-  std::vector<gfx::float4> samples(us.size() * vs.size());
+  // A key is the texel times 256 plus the weight of the next one (see tap_key).
+  auto at = [&](int ui, int vi) {
+    const int ku = us[size_t(ui)], kv = vs[size_t(vi)];
+    return exact.at(ku >> 8, ku & 255, kv >> 8, kv & 255);
+  };
+  // A pass along the texel grid lands its taps on few points, each sampled once and kept; a pass whose taps
+  // fall between texels hardly repeats one, and samples each where it falls (a table as large as the taps
+  // would only cost its fresh pages).
+  const size_t points = us.size() * vs.size(), taps = size_t(w) * size_t(h) * 9;
+  const bool keep = points * 4 <= taps;
+  std::vector<gfx::float4> samples(keep ? points : 0);
   std::vector<uint8_t> made(samples.size(), 0);
-  auto sample = [&](int ui, int vi) -> const gfx::float4& {
+  auto sample = [&](int ui, int vi) -> gfx::float4 {
+    if (!keep) return at(ui, vi);
     const size_t k = size_t(vi) * us.size() + size_t(ui);
     if (!made[k]) {
-      samples[k] = exact.bilinear(key_coordinate(us[size_t(ui)]), key_coordinate(vs[size_t(vi)]));
+      samples[k] = at(ui, vi);
       made[k] = 1;
     }
     return samples[k];
