@@ -277,10 +277,10 @@ TEST(Boot, PacedFramesStayWhiteWhileTheLogoDecodes) {
     for (int x = 0; x < shown.w; x += 7)
       ASSERT_EQ(shown.at(x, y), engine::gfx::WHITE) << "at " << x << ", " << y;
   held.let_go();
-  for (int i = 0; i < 1000 && start->logo_waiting(); ++i) {
-    h.frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  // The decodes run at the lowest priority: on a machine busy with other work they can take seconds to end.
+  for (int i = 0; i < 30000 && h.g().prefetch->busy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_FALSE(h.g().prefetch->busy()) << "the held picture's decode never ended";
+  h.frames(2);
   EXPECT_FALSE(start->logo_waiting()) << "still waiting once the decodes ended";
   const engine::gfx::pixmap& now = h.gfx.window_frame();
   const engine::gfx::rgba8 centre = now.at(now.w / 2, now.h / 2);

@@ -101,7 +101,9 @@ TEST(SceneFlow, TheReleaseSceneStaysWhileTheNextScenesPicturesAreDecodedTwentyFr
     h.frames(5);
     EXPECT_EQ(h.w.room(), "rm_free_res") << "left while a picture was being decoded";
     held.let_go();
-    ASSERT_TRUE(h.until([&] { return !game::prefetch_busy(h.w); }, 500));
+    // The decodes run at the lowest priority: on a machine busy with other work they can take seconds to end.
+    for (int i = 0; i < 30000 && game::prefetch_busy(h.w); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_FALSE(game::prefetch_busy(h.w)) << "the held picture's decode never ended";
     EXPECT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 3)) << "still waiting once the decodes ended";
   }
   ASSERT_TRUE(fade_over());
