@@ -2,7 +2,8 @@
 // with its animals (one alive at a time), colouring with a fast felt-tip stroke, the zoom out and in between
 // parts, and the dance of a painted bear. Each reports the median and 95th-percentile frame time (median_ms,
 // p95_ms) over its frames; every benchmark reports the process's peak memory so far (peak_rss_mb).
-// Also: start-up to the first logo frame and to the first menu frame, and build_finished_animal on a painted bear.
+// Also: start-up to the first logo frame and to the first menu frame, build_finished_animal on a painted bear,
+// and the pop-up's blurred backdrop made from the menu's frame.
 // scripts/bench game runs these with the menu-build and commit benchmarks and prints the summary line.
 // Assets: $CZ_BENCH_ASSETS if set, else the build's generated tree.
 #include <benchmark/benchmark.h>
