@@ -80,6 +80,39 @@ void premul_row(const uint8_t* s, int w, uint16_t* d) {
 
 }  // namespace
 
+// The blocks a blended bilinear draw need not sample (premul_tex::skip): clear blocks whose neighbours are clear
+// too, so that every texel a sample in the block reads (its own and the next column and row) is clear. Blocks
+// beyond the texture count as clear: the border texels repeat the edge ones, which lie in blocks of the texture.
+void make_skip_blocks(const pixmap& src, premul_tex& t) {
+  constexpr int B = premul_tex::SKIP_BLOCK;
+  const int cols = (src.w + B - 1) / B, rows = (src.h + B - 1) / B;
+  std::vector<uint8_t> clear(size_t(cols) * size_t(rows), 1);
+  for (int y = 0; y < src.h; ++y) {
+    const uint8_t* r = src.row(y);
+    uint8_t* blocks = clear.data() + size_t(y / B) * size_t(cols);
+    // Only a row's visible stretch holds alpha.
+    for (int x = t.vis_lo[size_t(y)]; x <= t.vis_hi[size_t(y)]; ++x)
+      if (r[size_t(x) * 4 + 3]) blocks[x / B] = 0;
+  }
+  auto clear_at = [&](int bx, int by) {
+    return bx < 0 || by < 0 || bx >= cols || by >= rows || clear[size_t(by) * size_t(cols) + size_t(bx)];
+  };
+  std::vector<int32_t> skip(clear.size(), 0);
+  bool any = false;
+  for (int by = 0; by < rows; ++by)
+    for (int bx = 0; bx < cols; ++bx) {
+      bool all = true;
+      for (int dy = -1; dy <= 1 && all; ++dy)
+        for (int dx = -1; dx <= 1 && all; ++dx) all = clear_at(bx + dx, by + dy);
+      skip[size_t(by) * size_t(cols) + size_t(bx)] = all ? 1 : 0;
+      any = any || all;
+    }
+  if (!any) return;
+  t.skip_cols = cols;
+  t.skip_rows = rows;
+  t.skip = std::move(skip);
+}
+
 premul_tex make_premul(const pixmap& src) {
   premul_tex t = make_row_bounds(src);
   if (t.w == 0) return t;
@@ -88,6 +121,7 @@ premul_tex make_premul(const pixmap& src) {
   // The one-texel border repeats the edge rows too.
   for (int y = -1; y <= src.h; ++y)
     premul_row(src.row(std::clamp(y, 0, src.h - 1)), src.w, const_cast<uint16_t*>(t.texel(-1, y)));
+  if (!t.opaque) make_skip_blocks(src, t);
   return t;
 }
 

@@ -34,6 +34,13 @@ struct premul_tex {
   // so one look-up at (u, v) decides for every sample within REACH texels of it at once.
   static constexpr int REACH = 8;
   std::vector<int32_t> reach_lo, reach_hi;
+  // With the texels, where the texture has holes: per block of SKIP_BLOCK × SKIP_BLOCK texels (rows of skip_cols
+  // blocks), 1 when it and the eight blocks around it hold no texel with alpha above 0. A bilinear sample whose
+  // texel lies in such a block reads clear texels only, so a group of samples blended onto a target that all
+  // lie in such blocks leaves it as it was and is not worked out. Empty when no block qualifies.
+  static constexpr int SKIP_BLOCK = 8;
+  int skip_cols = 0, skip_rows = 0;
+  std::vector<int32_t> skip;
   // Texel (x, y) for x in -1..w, y in -1..h.
   const uint16_t* texel(int x, int y) const { return px.data() + (size_t(y + 1) * stride + size_t(x + 1)) * 4; }
 };
@@ -42,6 +49,8 @@ struct premul_tex {
 // side (long frame strips) get no premultiplied copy and are drawn by the exact path.
 inline constexpr int FAST_MAX_SIDE = 16384;
 premul_tex make_premul(const pixmap& src);
+// The skip blocks of make_premul's copy (premul_tex::skip), for a copy whose texels and row bounds are made.
+void make_skip_blocks(const pixmap& src, premul_tex& t);
 // The same without the texels (px empty, texels false): sizes, opacity and the row bounds only, an eighth of a
 // byte a texel instead of eight.
 premul_tex make_row_bounds(const pixmap& src);

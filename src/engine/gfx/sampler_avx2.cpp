@@ -92,13 +92,16 @@ __attribute__((target("avx2"), always_inline)) static inline void emit8_avx2(__m
 //   across several and move hard alpha edges.
 // The last n % 8 pixels (or a span shorter than eight) go through the same code on a scratch copy of the
 // target pixels, with positions clamped into the padded texture (lanes past the end may point anywhere).
-// With `dst` the samples are blended (normal) onto the straight target pixels there, else written to `out`.
+// With `dst` the samples are blended (normal) onto the straight target pixels there, else written to `out`;
+// blended, a group whose samples all fall in skip_of's skip blocks is left out before anything is loaded (a rig
+// page's parts have clear insides and margins: a third of the groups of a big animal drawn whole).
 // qu0, qv0: subtexel positions of pixel 0 (pos_steps units without the offset), dqu, dqv their steps;
 // clamp_q: the lowest and highest subtexel position of u, then of v. Does all n pixels.
 __attribute__((target("avx2"))) void bilinear8_avx2(const uint16_t* base, ptrdiff_t row, int stride,
                                                            double qu0, double dqu, double qv0, double dqv, int n,
                                                            const int32_t clamp_q[4], const uint16_t* tint8,
-                                                           bool tinted, bool opaque, uint16_t* out, uint8_t* dst) {
+                                                           bool tinted, bool opaque, uint16_t* out, uint8_t* dst,
+                                                           const premul_tex* skip_of) {
   // Truncated, not rounded (llround is a library call per row here): the error is below 2^-32 of a subtexel.
   // |q| < 2^24 and |dq| < 2^21 (steps_ok), so the products stay far inside 64 bits.
   constexpr double ONE = 4294967296.0;  // 2^32
@@ -118,6 +121,12 @@ __attribute__((target("avx2"))) void bilinear8_avx2(const uint16_t* base, ptrdif
                                                   -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1);
   const __m256i m = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tint8)));
   alignas(32) int32_t idx[8];
+  // Blended onto the target, a group whose eight samples all lie in skip blocks is left out (see premul_tex).
+  const bool skipping = dst && skip_of && !skip_of->skip.empty();
+  const int32_t* skip = skipping ? skip_of->skip.data() : nullptr;
+  const __m256i skip_last_x = _mm256_set1_epi32(skipping ? skip_of->skip_cols - 1 : 0);
+  const __m256i skip_last_y = _mm256_set1_epi32(skipping ? skip_of->skip_rows - 1 : 0);
+  const __m256i skip_pair = _mm256_set1_epi32(int(1u | uint32_t(skipping ? skip_of->skip_cols : 0) << 16));
   auto q8 = [&](__m256i a, __m256i b) __attribute__((target("avx2"), always_inline)) {
     return _mm256_castps_si256(
         _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
@@ -127,6 +136,16 @@ __attribute__((target("avx2"))) void bilinear8_avx2(const uint16_t* base, ptrdif
   auto group = [&](__m256i qx, __m256i qy, uint16_t* o, uint8_t* d, int at) __attribute__((target("avx2"), always_inline)) {
     // idx = ix + iy·stride through one madd of (ix, iy) 16-bit pairs; ix >= −1 and iy >= −1 fit.
     const __m256i ix = _mm256_srai_epi32(qx, 8), iy = _mm256_srai_epi32(qy, 8);
+    if (skip && d) {
+      // The block of each sample's first texel (the border column or row counted with the edge's block).
+      static_assert(premul_tex::SKIP_BLOCK == 8, "blocks of eight texels: a shift by three");
+      const __m256i zero = _mm256_setzero_si256();
+      const __m256i bx = _mm256_min_epi32(_mm256_srai_epi32(_mm256_max_epi32(ix, zero), 3), skip_last_x);
+      const __m256i by = _mm256_min_epi32(_mm256_srai_epi32(_mm256_max_epi32(iy, zero), 3), skip_last_y);
+      const __m256i block = _mm256_madd_epi16(_mm256_or_si256(bx, _mm256_slli_epi32(by, 16)), skip_pair);
+      const __m256i all = _mm256_i32gather_epi32(skip, block, 4);
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(all, zero)) == 0) return;
+    }
     _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
                        _mm256_madd_epi16(_mm256_or_si256(_mm256_and_si256(ix, lo16), _mm256_slli_epi32(iy, 16)),
                                          stride_pair));

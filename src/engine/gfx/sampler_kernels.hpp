@@ -54,7 +54,8 @@ struct pos_steps {
 __attribute__((target("avx2"))) void bilinear8_avx2(const uint16_t* base, ptrdiff_t row, int stride, double qu0,
                                                     double dqu, double qv0, double dqv, int n,
                                                     const int32_t clamp_q[4], const uint16_t* tint8, bool tinted,
-                                                    bool opaque, uint16_t* out, uint8_t* dst);
+                                                    bool opaque, uint16_t* out, uint8_t* dst,
+                                                    const premul_tex* skip_of = nullptr);
 __attribute__((target("avx2"))) int hfilter4_avx2(const uint16_t* src, const int32_t* off, const uint32_t* wt, int n,
                                                   uint16_t* h);
 __attribute__((target("avx2"))) int shifted4_avx2(const uint16_t* r0, ptrdiff_t row, uint32_t top, uint32_t bottom,

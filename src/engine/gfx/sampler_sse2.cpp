@@ -120,7 +120,7 @@ void sample_bilinear(const premul_tex& t, double u0, double v0, double dudx, dou
       const uint16_t t8[8] = {tint.m[0], tint.m[1], tint.m[2], tint.m[3], tint.m[0], tint.m[1], tint.m[2], tint.m[3]};
       const int32_t clamp_q[4] = {-256, maxx * 256 + 255, -256, maxy * 256 + 255};
       bilinear8_avx2(t.texel(0, 0), ptrdiff_t(row), t.stride, px.q0 - pos_steps::OFF, px.dq, py.q0 - pos_steps::OFF,
-                     py.dq, n, clamp_q, t8, tinted, opaque, out, dst);
+                     py.dq, n, clamp_q, t8, tinted, opaque, out, dst, &t);
       return;
     }
 #endif

@@ -729,3 +729,52 @@ TEST(fast_paths, flat_colour_spans_under_any_blend_match_the_float_blend) {
                                                 << colour.g << "," << colour.b << "," << colour.a;
     }
 }
+
+namespace {
+
+// A blended bilinear span over a texture with holes leaves out its groups of samples that can only read clear
+// texels: the target comes out byte for byte as when every group is worked out, for spans that start in a hole,
+// cross its edges, run along them, magnified and minified, rotated, tinted, with every tail length.
+TEST(fast_paths, blended_spans_leave_out_the_clear_blocks_of_a_texture_with_holes_exactly) {
+  std::mt19937 rng(seed(5150));
+  pixmap tex(128, 96);
+  for (int y = 0; y < tex.h; ++y)
+    for (int x = 0; x < tex.w; ++x) {
+      // Edges on block boundaries, where a sample just inside a clear block reads the next block's texels.
+      const bool hole = (x >= 16 && x < 96 && y >= 16 && y < 64) || x < 8 || y >= 88;
+      const uint8_t a = hole ? 0 : (x + y) % 5 == 0 ? uint8_t(rng() & 255) : 255;
+      tex.set(x, y, {uint8_t(rng() & 255), uint8_t(rng() & 255), uint8_t(rng() & 255), a});
+    }
+  // A lone texel in the middle of the hole keeps the blocks around it drawn.
+  tex.set(70, 30, {200, 10, 10, 255});
+  const premul_tex with = make_premul(tex);
+  ASSERT_FALSE(with.skip.empty()) << "the hole has blocks to leave out";
+  premul_tex without = with;
+  without.skip.clear();
+  struct span_case {
+    double u0, v0, du, dv;
+    int n;
+  };
+  const span_case spans[] = {
+      {21.3, 20.7, 0.37, 0.0, 231},  {0.5, 30.2, 0.5, 0.01, 250},  {127.4, 2.2, -0.61, 0.29, 207},
+      {30.1, 12.5, 0.05, 0.22, 250}, {2.0, 94.9, 1.7, -0.44, 73},   {99.5, 69.5, -0.23, -0.17, 300},
+      {10.0, 40.0, 3.1, 0.2, 37},    {70.2, 11.1, 0.0, 0.11, 501},  {-0.4, 82.6, 0.7, 0.003, 181},
+      {16.0, 64.0, 0.25, -0.25, 200}, {8.3, 95.9, 0.31, -0.004, 260}, {95.8, 20.5, -0.02, 0.19, 250},
+      {20.5, 63.9, 0.29, 0.0, 280},
+  };
+  span_tint tints[2];
+  tints[1] = make_tint(0.8f, 0.5f, 1.0f, 0.6f);
+  for (const span_case& c : spans)
+    for (const span_tint& tint : tints)
+      for (int tail = 0; tail < 8; ++tail) {
+        const int n = c.n - tail;
+        std::vector<uint8_t> a(size_t(n) * 4), b;
+        for (auto& v : a) v = uint8_t(rng());
+        b = a;
+        sample_bilinear(with, c.u0, c.v0, c.du, c.dv, n, tint, nullptr, a.data());
+        sample_bilinear(without, c.u0, c.v0, c.du, c.dv, n, tint, nullptr, b.data());
+        ASSERT_EQ(a, b) << "span from " << c.u0 << ", " << c.v0 << " step " << c.du << ", " << c.dv << " over " << n;
+      }
+}
+
+}  // namespace
