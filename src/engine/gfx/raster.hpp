@@ -33,7 +33,7 @@ struct paint {
     const premul_tex& get() const {
       if (cache_version && (*cache_version != version || (!cache->texels && cache->w > 0))) {
         try {
-          *cache = make_premul(*px);
+          *cache = make_premul(*px, fixed);
         } catch (const std::bad_alloc&) {
           *cache = {};  // no room for the copy: drawn by the exact sampler, as a texture too large for one
         }

@@ -614,7 +614,7 @@ static bool prepare(renderer& r, renderer::impl& d, const blend_state& blend, bo
       // Drawing a target into itself reads the pixels as they were before the draw.
       s.source_copy = *src.px;
       src.px = &s.source_copy;
-      s.source_pm = make_premul(s.source_copy);
+      s.source_pm = make_premul(s.source_copy, false);
       src.pm = &s.source_pm;
       src.pm_version = nullptr;
       src.fixed = true;  // for this draw

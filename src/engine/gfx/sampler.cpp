@@ -80,6 +80,8 @@ void premul_row(const uint8_t* s, int w, uint16_t* d) {
 
 }  // namespace
 
+namespace {
+
 // The blocks a blended bilinear draw need not sample (premul_tex::skip): clear blocks whose neighbours are clear
 // too, so that every texel a sample in the block reads (its own and the next column and row) is clear. Blocks
 // beyond the texture count as clear: the border texels repeat the edge ones, which lie in blocks of the texture.
@@ -113,7 +115,9 @@ void make_skip_blocks(const pixmap& src, premul_tex& t) {
   t.skip = std::move(skip);
 }
 
-premul_tex make_premul(const pixmap& src) {
+}  // namespace
+
+premul_tex make_premul(const pixmap& src, bool skip_blocks) {
   premul_tex t = make_row_bounds(src);
   if (t.w == 0) return t;
   t.texels = true;
@@ -121,7 +125,7 @@ premul_tex make_premul(const pixmap& src) {
   // The one-texel border repeats the edge rows too.
   for (int y = -1; y <= src.h; ++y)
     premul_row(src.row(std::clamp(y, 0, src.h - 1)), src.w, const_cast<uint16_t*>(t.texel(-1, y)));
-  if (!t.opaque) make_skip_blocks(src, t);
+  if (skip_blocks && !t.opaque) make_skip_blocks(src, t);
   return t;
 }
 
@@ -188,24 +192,52 @@ void premul_texel(const uint8_t* q, double p[4]) {
   p[3] = a;
 }
 
-// The exact bilinear sample, the premultiplied texel (x, y) (clamped to the image) given by `texel`.
+// The exact bilinear sample at a subtexel position (subtexel() of the coordinates clamped to [-1, size + 1]),
+// the premultiplied texel (x, y) (clamped to the image) given by `texel`. The four weighted texels are summed in
+// order; a term whose weight is zero would add +0 to a sum of non-negative terms, changing no bit, so a
+// position on a texel column or row reads two texels, not four.
+template <class Texel>
+float4 bilinear_at(const pixmap& t, int ix, int fx, int iy, int fy, Texel&& texel) {
+  // A sample that lands on one texel returns it as stored.
+  if (fx == 0 && fy == 0) return stored_texel(t, ix, iy);
+  const double wx = fx / 256.0, wy = fy / 256.0;
+  const int x0 = std::clamp(ix, 0, t.w - 1), x1 = std::clamp(ix + 1, 0, t.w - 1);
+  const int y0 = std::clamp(iy, 0, t.h - 1), y1 = std::clamp(iy + 1, 0, t.h - 1);
+  // (weight, column, row) of each term; `texel` may hand back the same buffer each call, so one at a time.
+  struct term {
+    double w;
+    int x, y;
+  };
+  term terms[4];
+  int n = 0;
+  if (fx == 0) {
+    terms[n++] = {1 - wy, x0, y0};
+    terms[n++] = {wy, x0, y1};
+  } else if (fy == 0) {
+    terms[n++] = {1 - wx, x0, y0};
+    terms[n++] = {wx, x1, y0};
+  } else {
+    terms[n++] = {(1 - wx) * (1 - wy), x0, y0};
+    terms[n++] = {wx * (1 - wy), x1, y0};
+    terms[n++] = {(1 - wx) * wy, x0, y1};
+    terms[n++] = {wx * wy, x1, y1};
+  }
+  double acc[4] = {0, 0, 0, 0};
+  for (int k = 0; k < n; ++k) {
+    const double* p = texel(terms[k].x, terms[k].y);
+    for (int c = 0; c < 4; ++c) acc[c] += terms[k].w * p[c];
+  }
+  if (acc[3] <= 0) return {0, 0, 0, 0};
+  return {float(acc[0] / acc[3]), float(acc[1] / acc[3]), float(acc[2] / acc[3]), float(acc[3])};
+}
+
+// The same at a point (u, v) in texels.
 template <class Texel>
 float4 bilinear_exact(const pixmap& t, double u, double v, Texel&& texel) {
   int ix, iy, fx, fy;
   subtexel(std::clamp(u, -1.0, double(t.w) + 1), ix, fx);
   subtexel(std::clamp(v, -1.0, double(t.h) + 1), iy, fy);
-  // A sample that lands on one texel returns it as stored.
-  if (fx == 0 && fy == 0) return stored_texel(t, ix, iy);
-  const double wx = fx / 256.0, wy = fy / 256.0;
-  const double w[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
-  const int ox[4] = {0, 1, 0, 1}, oy[4] = {0, 0, 1, 1};
-  double acc[4] = {0, 0, 0, 0};
-  for (int k = 0; k < 4; ++k) {
-    const double* p = texel(std::clamp(ix + ox[k], 0, t.w - 1), std::clamp(iy + oy[k], 0, t.h - 1));
-    for (int c = 0; c < 4; ++c) acc[c] += w[k] * p[c];
-  }
-  if (acc[3] <= 0) return {0, 0, 0, 0};
-  return {float(acc[0] / acc[3]), float(acc[1] / acc[3]), float(acc[2] / acc[3]), float(acc[3])};
+  return bilinear_at(t, ix, fx, iy, fy, texel);
 }
 
 }  // namespace
@@ -227,40 +259,18 @@ exact_sampler::exact_sampler(const pixmap& t) : t_(t), premul_(t.px.size()) {
   for (size_t i = 0; i + 4 <= t.px.size(); i += 4) premul_texel(t.px.data() + i, premul_.data() + i);
 }
 
+const double* exact_sampler::texel(int x, int y) const {
+  return premul_.data() + (size_t(y) * size_t(t_.w) + size_t(x)) * 4;
+}
+
 float4 exact_sampler::bilinear(double u, double v) const {
   if (t_.empty() || !std::isfinite(u) || !std::isfinite(v)) return {};
-  int ix, iy, fx, fy;
-  subtexel(std::clamp(u, -1.0, double(t_.w) + 1), ix, fx);
-  subtexel(std::clamp(v, -1.0, double(t_.h) + 1), iy, fy);
-  return at(ix, fx, iy, fy);
+  return bilinear_exact(t_, u, v, [this](int x, int y) { return texel(x, y); });
 }
 
 float4 exact_sampler::at(int ix, int fx, int iy, int fy) const {
   if (t_.empty()) return {};
-  // bilinear_exact's sums term by term, in its order. A term whose weight is zero adds +0 to a sum of
-  // non-negative terms and changes no bit, so a position on a texel column or row sums two texels, not four.
-  if (fx == 0 && fy == 0) return stored_texel(t_, ix, iy);
-  const double wx = fx / 256.0, wy = fy / 256.0;
-  const size_t x0 = size_t(std::clamp(ix, 0, t_.w - 1)), x1 = size_t(std::clamp(ix + 1, 0, t_.w - 1));
-  const size_t y0 = size_t(std::clamp(iy, 0, t_.h - 1)), y1 = size_t(std::clamp(iy + 1, 0, t_.h - 1));
-  const size_t w = size_t(t_.w);
-  const double* p00 = premul_.data() + (y0 * w + x0) * 4;
-  const double* p10 = premul_.data() + (y0 * w + x1) * 4;
-  const double* p01 = premul_.data() + (y1 * w + x0) * 4;
-  const double* p11 = premul_.data() + (y1 * w + x1) * 4;
-  double acc[4];
-  if (fx == 0) {
-    const double w0 = 1 * (1 - wy), w2 = 1 * wy;
-    for (int c = 0; c < 4; ++c) acc[c] = w0 * p00[c] + w2 * p01[c];
-  } else if (fy == 0) {
-    const double w0 = (1 - wx) * 1, w1 = wx * 1;
-    for (int c = 0; c < 4; ++c) acc[c] = w0 * p00[c] + w1 * p10[c];
-  } else {
-    const double w0 = (1 - wx) * (1 - wy), w1 = wx * (1 - wy), w2 = (1 - wx) * wy, w3 = wx * wy;
-    for (int c = 0; c < 4; ++c) acc[c] = w0 * p00[c] + w1 * p10[c] + w2 * p01[c] + w3 * p11[c];
-  }
-  if (acc[3] <= 0) return {0, 0, 0, 0};
-  return {float(acc[0] / acc[3]), float(acc[1] / acc[3]), float(acc[2] / acc[3]), float(acc[3])};
+  return bilinear_at(t_, ix, fx, iy, fy, [this](int x, int y) { return texel(x, y); });
 }
 
 }  // namespace engine::gfx

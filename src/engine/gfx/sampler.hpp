@@ -48,9 +48,10 @@ struct premul_tex {
 // The fast samplers work in 16.16 fixed point and 16-bit texel indices: textures larger than this on either
 // side (long frame strips) get no premultiplied copy and are drawn by the exact path.
 inline constexpr int FAST_MAX_SIDE = 16384;
-premul_tex make_premul(const pixmap& src);
-// The skip blocks of make_premul's copy (premul_tex::skip), for a copy whose texels and row bounds are made.
-void make_skip_blocks(const pixmap& src, premul_tex& t);
+// With skip_blocks, also the blocks a blended draw may leave out (premul_tex::skip): worth their pass for a
+// picture, whose copy is made once and drawn from many times; a target's copy, made again after every change,
+// goes without.
+premul_tex make_premul(const pixmap& src, bool skip_blocks = true);
 // The same without the texels (px empty, texels false): sizes, opacity and the row bounds only, an eighth of a
 // byte a texel instead of eight.
 premul_tex make_row_bounds(const pixmap& src);
@@ -117,6 +118,8 @@ class exact_sampler {
   float4 at(int ix, int fx, int iy, int fy) const;
 
  private:
+  const double* texel(int x, int y) const;  // premultiplied, x and y within the image
+
   const pixmap& t_;
   std::vector<double> premul_;  // 4 a texel, as sample_exact computes them
 };

@@ -46,6 +46,16 @@ std::filesystem::path logo_assets() {
   return dir;
 }
 
+// A game of the system over the logo's asset tree, with a fresh data folder named after the case.
+harness_options logo_boot(const std::string& system, const std::string& name) {
+  harness_options o;
+  o.system = system;
+  o.assets = logo_assets();
+  o.name = name;
+  o.data = scratch_dir(o.name);
+  return o;
+}
+
 // Frames until the logo's decode is in (none where there is no logo to wait for).
 long frames_to_logo(game_harness& h, int max = 600) {
   for (long f = 0; f < max; ++f) {
@@ -86,11 +96,7 @@ TEST(Boot, WaitsAsLongAsItsSystemAndRunAskFor) {
       {"android-first-run", "android", false, 6 + 180 + 180, 6 + 180 + 180 + 3},
   };
   for (const auto& c : cases) {
-    harness_options o;
-    o.system = c.system;
-    o.assets = logo_assets();
-    o.name = std::string("boot-") + c.name;
-    o.data = scratch_dir(o.name);
+    harness_options o = logo_boot(c.system, std::string("boot-") + c.name);
     if (c.marker_present) std::ofstream(*o.data / "first_start.txt") << "kek";
     game_harness h(o);
     const long f = frames_to_leave(h);
@@ -198,7 +204,7 @@ TEST(Boot, FirstFramesAreWhiteThenTheLogoOnPhonesAndWhiteAloneOnTheDesktop) {
               not_white += at(x, y) != engine::gfx::WHITE;
         EXPECT_EQ(not_white, 0) << "frame " << frame;
         if (logo || !phone) break;
-          }
+      }
       EXPECT_EQ(h.g().sprite_cache.count("spr_logo"), phone ? 1u : 0u);
     }
   }
@@ -207,12 +213,7 @@ TEST(Boot, FirstFramesAreWhiteThenTheLogoOnPhonesAndWhiteAloneOnTheDesktop) {
 // Once in, the logo plays frame by frame as an image of its strip plays (a frame a game frame for this logo) and
 // holds its last frame.
 TEST(Boot, TheLogoPlaysItsFramesInOrderAndHoldsTheLast) {
-  harness_options o;
-  o.system = "android";
-  o.assets = logo_assets();
-  o.name = "boot-logo-frames";
-  o.data = scratch_dir(o.name);
-  game_harness h(o);
+  game_harness h(logo_boot("android", "boot-logo-frames"));
   ASSERT_GE(frames_to_logo(h), 0);
   std::vector<engine::gfx::rgba8> seen;
   for (int k = 0; k < 9; ++k) {
@@ -246,7 +247,7 @@ TEST(Boot, TheJingleStartsWithTheLogosFirstFrame) {
       ASSERT_TRUE(start);
       EXPECT_EQ(jingles(), start->logo_waiting() ? 0 : 1) << "frame " << frame;
       if (!start->logo_waiting()) break;
-      }
+    }
     h.frames(10);
     EXPECT_EQ(jingles(), 1);
   }
@@ -255,12 +256,7 @@ TEST(Boot, TheJingleStartsWithTheLogosFirstFrame) {
 // Where frames wait for the display, a phone's boot stays white while the logo is being decoded beside the frame
 // loop (frames run back to back take it at once), and shows it once the decodes are over.
 TEST(Boot, PacedFramesStayWhiteWhileTheLogoDecodes) {
-  harness_options o;
-  o.system = "ios";
-  o.assets = logo_assets();
-  o.name = "boot-held";
-  o.data = scratch_dir(o.name);
-  game_harness h(o);
+  game_harness h(logo_boot("ios", "boot-held"));
   h.w.set_frames_paced(true);
   h.frames(1);
   ASSERT_TRUE(h.g().prefetch);
