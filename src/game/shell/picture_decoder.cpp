@@ -94,10 +94,12 @@ void picture_decoder::run() {
       if (it == files_.end() || it->second.now != state::waiting) continue;
       it->second.now = state::decoding;
       frames = it->second.frames;
+      under_way_ = file;
     }
     std::vector<engine::gfx::pixmap> pictures = decode(file, frames);
     {
       std::lock_guard lock(mutex_);
+      under_way_.clear();
       auto it = files_.find(file);
       // Only the entry this decode was for: one forgotten and asked for again waits for a decode of its own.
       if (it != files_.end() && it->second.now == state::decoding) {
@@ -109,6 +111,11 @@ void picture_decoder::run() {
     // Where tasks share the one thread, each file gets a frame of its own.
     engine::background_pause(std::chrono::milliseconds(0));
   }
+}
+
+bool picture_decoder::decoding(const std::string& file) {
+  std::lock_guard lock(mutex_);
+  return under_way_ == file;
 }
 
 bool picture_decoder::ready(const std::string& file) {

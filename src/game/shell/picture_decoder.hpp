@@ -50,6 +50,8 @@ class picture_decoder {
   std::optional<engine::gfx::pixmap> take_ready(const std::string& file);
   // A file asked for is not decoded yet.
   bool busy();
+  // The task is decoding the file now, whether or not it is still wanted (for tests that hold a decode).
+  bool decoding(const std::string& file);
   // Drops the files from the queue and their results (a file being decoded is dropped when it is done).
   void forget(const std::vector<std::string>& files);
   // The same for every file.
@@ -75,6 +77,7 @@ class picture_decoder {
   std::condition_variable work_;     // signalled when files are asked for, and when the decoder goes
   std::deque<std::string> queue_;
   std::map<std::string, entry> files_;
+  std::string under_way_;  // the file the task is decoding (its entry may be gone meanwhile)
   bool started_ = false;   // the task is running (from the first file asked for)
   bool stopping_ = false;  // the decoder is going: the task ends
   engine::background_task task_;

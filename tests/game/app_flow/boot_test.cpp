@@ -258,12 +258,16 @@ TEST(Boot, TheJingleStartsWithTheLogosFirstFrame) {
 TEST(Boot, PacedFramesStayWhiteWhileTheLogoDecodes) {
   game_harness h(logo_boot("ios", "boot-held"));
   h.w.set_frames_paced(true);
-  h.frames(1);
-  ASSERT_TRUE(h.g().prefetch);
-  // A picture behind the logo whose decode cannot end yet keeps the decoder busy.
-  test_support::held_picture held(h.data / "held.png");
+  // The decoder is held on a picture whose decode cannot end yet before the boot asks for its logo, which then
+  // waits behind it however fast the machine is.
+  auto& decoder = h.g().prefetch = std::make_shared<game::picture_decoder>();
+  const std::string held_file = (h.data / "held.png").string();
+  test_support::held_picture held(held_file);
   ASSERT_TRUE(held.made());
-  h.g().prefetch->ask({(h.data / "held.png").string()});
+  decoder->ask({held_file});
+  for (int i = 0; i < 30000 && !decoder->decoding(held_file); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(decoder->decoding(held_file)) << "the held picture's decode never started";
   h.frames(20);
   const auto start = h.w.first<game::obj_start>();
   ASSERT_TRUE(start);
@@ -274,8 +278,8 @@ TEST(Boot, PacedFramesStayWhiteWhileTheLogoDecodes) {
       ASSERT_EQ(shown.at(x, y), engine::gfx::WHITE) << "at " << x << ", " << y;
   held.let_go();
   // The decodes run at the lowest priority: on a machine busy with other work they can take seconds to end.
-  for (int i = 0; i < 30000 && h.g().prefetch->busy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ASSERT_FALSE(h.g().prefetch->busy()) << "the held picture's decode never ended";
+  for (int i = 0; i < 30000 && decoder->busy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_FALSE(decoder->busy()) << "the held picture's decode never ended";
   h.frames(2);
   EXPECT_FALSE(start->logo_waiting()) << "still waiting once the decodes ended";
   const engine::gfx::pixmap& now = h.gfx.window_frame();
