@@ -377,6 +377,15 @@ void BM_whole_play(benchmark::State& state) {
       ++over;
       std::printf("  %6zu %7.1f %7.1f  %-28s %s\n", i, frames[i].ms, frames[i].cpu_ms, frames[i].scene.c_str(), frames[i].step.c_str());
     }
+  // With CZ_BENCH_FRAME_LOG=file, every frame as a line (size, frame number, ms, thread ms, scene, step): the frames
+  // near the budget, which a slower device would drop.
+  if (const char* log = std::getenv("CZ_BENCH_FRAME_LOG"))
+    if (std::FILE* f = std::fopen(log, "a")) {
+      for (size_t i = 0; i < frames.size(); ++i)
+        std::fprintf(f, "%dx%d %zu %.2f %.2f %s\t%s\n", w, h, i, frames[i].ms, frames[i].cpu_ms,
+                     frames[i].scene.c_str(), frames[i].step.c_str());
+      std::fclose(f);
+    }
   constexpr double mb = 1024.0 * 1024.0;
   std::printf("whole play %dx%d: pixels held at most %.1f MB (images %.1f in %d, their premultiplied copies %.1f, "
               "targets %.1f in %d, their copies %.1f) at %s\n",

@@ -5,6 +5,7 @@
 #include "game/canvas/catalogue.hpp"
 #include "game/shell/picture_decoder.hpp"
 #include "game/shell/image_cache.hpp"
+#include "game/shell/scene_flow.hpp"
 #include "game/shell/transition.hpp"
 
 namespace game {
@@ -173,6 +174,9 @@ void obj_quennet_menu_ctr::on_step() {
     waking_ = {};
     return;
   }
+  // A menu being left (a tap this frame chose where to go) makes no more still pictures: the frame also captures
+  // the screen for the change, and a picture made now would only wait for the next visit.
+  if (w().count<obj_free_res>() > 0) return;
   still_step(w().count<obj_swap_room>() > 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "engine/gfx/png_io.hpp"
@@ -591,6 +592,49 @@ TEST(Menu, StillPicturesAreKeptAndRenderedAgainOnlyWhenWhatTheyShowChanges) {
   EXPECT_EQ(ctr->counter_process_slots, 0) << slots_before;
   EXPECT_EQ(pixels_of("bear"), bear_now);
   EXPECT_TRUE(ctr->out_of_date.empty());
+}
+
+// Runs a check in the frame's draw, after every step of the frame.
+struct draw_probe : engine::entity {
+  std::function<void()> at_draw;
+  void on_draw() override {
+    if (at_draw) at_draw();
+  }
+};
+
+// A tap that leaves the first menu while its still pictures are being made makes none in its own frame (which
+// also captures the screen for the change); the next visit makes the rest, and every animal stands whole.
+TEST(Menu, AMenuLeftWhileItsStillPicturesAreMadeMakesNoneInTheTapsFrameAndTheRestOnTheNextVisit) {
+  game_harness h(options("menu_left_mid_stills"));
+  const size_t animals = game::menu_table_data().size();
+  ASSERT_TRUE(h.until([&] {
+    auto c = h.w.first<obj_quennet_menu_ctr>();
+    return h.w.room() == "rm_menu" && c && !h.w.first<game::obj_swap_room>() && c->out_of_date.size() + 2 < animals &&
+           !c->settled();
+  }, 3000)) << "the first menu never stood half-made";
+  auto ctr = h.w.first<obj_quennet_menu_ctr>();
+  const int dressed = ctr->counter_process_slots;
+  std::map<std::string, int> shown;
+  for (auto p : h.w.all<obj_quennet_preview_animal>()) shown[p->anim_name] = p->preview_img.image;
+  bool drawn = false;
+  h.w.instance_create<draw_probe>(0, 0)->at_draw = [&] {
+    drawn = true;
+    EXPECT_EQ(ctr->counter_process_slots, dressed) << "a rig was dressed for a picture";
+    for (auto p : h.w.all<obj_quennet_preview_animal>()) EXPECT_EQ(p->preview_img.image, shown[p->anim_name]) << p->anim_name;
+  };
+  tap(h, 640, 250);  // the rabbit, never painted: straight to the colouring stage
+  ASSERT_EQ(h.g().room_next_, "rm_quennet");
+  h.frames(1);
+  EXPECT_TRUE(drawn);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 60));
+  game::room_goto_ext(h.w, "rm_menu", 0, true);
+  ASSERT_TRUE(wait_for_menu(h, ctr.id()));
+  game::saves_of(h.w)->finish();
+  for (auto p : h.w.all<obj_quennet_preview_animal>()) {
+    SCOPED_TRACE(p->anim_name);
+    EXPECT_EQ(p->image.sprite, p->preview_img.image);
+    EXPECT_TRUE(fs::exists(h.data / game::STILL_CACHE_FOLDER / (p->anim_name + ".png")));
+  }
 }
 
 // An animal that comes to life while its picture is due plays with its dressing, and its picture is made when
