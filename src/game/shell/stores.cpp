@@ -72,50 +72,42 @@ bool flag(const engine::kv_map& m, std::string_view key, bool fallback) {
   return fallback;
 }
 
-// Saves a store now, or by the save worker (`beside`). A store whose earlier save still waits for the worker
-// goes behind it there either way: written now, it would be overtaken by the older content.
-bool save_store_to(engine::world& w, std::string_view file, bool beside) {
+}  // namespace
+
+bool save_store(engine::world& w, std::string_view file) {
   game_globals& g = G(w);
   const engine::kv_map* m = store_of(g, file);
   if (!m) {
     engine::log_error(engine::str("save_store: \"", file, "\" is not one of the four stores"));
     return false;
   }
-  if (!w.ctx().store) return false;
+  save_queue* q = saves_of(w);
+  if (!q) return false;
   if (std::find(g.stores_left_alone.begin(), g.stores_left_alone.end(), file) != g.stores_left_alone.end())
     return false;
-  const std::string rel(file);
-  save_queue* q = beside ? saves_of(w) : g.saves.get();
-  if (!q || (!beside && !q->pending(rel))) {
-    const bool ok = engine::kv_save(*w.ctx().store, file, *m, build_settings::STORE_KEY);
-    if (!ok) engine::log_warn(engine::str("stores: could not save ", file, "; the previous file stays"));
-    return ok;
-  }
   auto bytes = engine::kv_encode(*m, build_settings::STORE_KEY);
   if (!bytes) {
     engine::log_error(engine::str("store \"", file, "\": not saved, the map exceeds ", engine::KV_MAX_ENTRIES,
                                   " entries or ", engine::KV_MAX_FILE_BYTES, " bytes"));
     return false;
   }
+  // By the save worker, as the child's work: a write flushed to disk can hold a frame up for milliseconds.
+  const std::string rel(file);
   q->write_together({save_file{rel, nullptr, std::move(*bytes)}}, "", "store " + rel);
   return true;
 }
 
-}  // namespace
-
-bool save_store(engine::world& w, std::string_view file) { return save_store_to(w, file, false); }
-
 void get_setting(engine::world& w) {
   game_globals& g = G(w);
+  // The stores are read as the saves asked for so far leave them (none wait at a start).
+  if (g.saves) g.saves->finish();
   g.stores_left_alone.clear();
   g.setting = load_or(w, SETTING_FILE, setting_defaults());
   g.metrica = load_or(w, METRICA_FILE, metrica_defaults());
   bool upd_loaded = false;
   g.updMap = load_or(w, UPD_FILE, upd_defaults(), &upd_loaded);
   if (upd_loaded) g.updMap["immediate_start"] = 0;
-  // The start's saves go to the save worker: four files written and flushed one by one would hold up the
-  // first frame.
-  save_store_to(w, UPD_FILE, true);
+  save_store(w, UPD_FILE);
   g.visiting = load_or(w, VISITING_FILE, {});
 
   g.auto_lang = false;
@@ -126,9 +118,9 @@ void get_setting(engine::world& w) {
   g.setting["run"] = g.run_count;
   if (g.build_menu_table) g.build_menu_table(w);
 
-  save_store_to(w, SETTING_FILE, true);
-  save_store_to(w, METRICA_FILE, true);
-  save_store_to(w, VISITING_FILE, true);
+  save_store(w, SETTING_FILE);
+  save_store(w, METRICA_FILE);
+  save_store(w, VISITING_FILE);
 }
 
 void set_setting(engine::world& w) {

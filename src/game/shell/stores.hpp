@@ -21,9 +21,9 @@ void get_setting(engine::world& w);
 void set_setting(engine::world& w);
 // Sets a metrica flag true and saves the store, only when it is still false.
 void set_metrica_flag(engine::world& w, std::string_view key);
-// Saves one store from its global: "setting.json", "metrica.json", "upd.map" or "visiting.json". Written now,
-// unless an earlier save of it still waits for the save worker: then it is queued behind that one. False when
-// it is not saved (or, written now, the write failed).
+// Saves one store from its global: "setting.json", "metrica.json", "upd.map" or "visiting.json", by the save
+// worker (save_queue.hpp: in order, and read back from there until it is on disk). False when it is not saved:
+// not a store, no writable storage, a store left alone this run, or too large.
 bool save_store(engine::world& w, std::string_view file);
 
 }  // namespace game

@@ -293,7 +293,7 @@ TEST_P(RateAction, ClosesOpensTheStorePageAndKeepsTheRating) {
     std::lock_guard lock(d.b.opener->m);
     EXPECT_EQ(d.b.opener->opened, std::vector<std::string>{c.address});
   }
-  const auto saved = engine::kv_load(d.b.store, game::SETTING_FILE, game::build_settings::STORE_KEY);
+  const auto saved = d.b.saved_store(game::SETTING_FILE);
   ASSERT_TRUE(saved);
   EXPECT_EQ(engine::kv_number(*saved, "rate", 0), 1);
 }
@@ -331,7 +331,7 @@ TEST_P(DefaultLanguage, EnglishIsKeptAndTheGameGoesOn) {
   d.press_button(5);
   d.b.frames(5);
   EXPECT_EQ(d.b.g().current_mod, "en");
-  const auto saved = engine::kv_load(d.b.store, game::SETTING_FILE, game::build_settings::STORE_KEY);
+  const auto saved = d.b.saved_store(game::SETTING_FILE);
   ASSERT_TRUE(saved);
   EXPECT_EQ(engine::kv_text(*saved, "lang", ""), "en");
   EXPECT_EQ(d.b.w.room(), c.destination);

@@ -17,6 +17,7 @@
 #include "game/locale/lang_scene.hpp"
 #include "game/locale/loc_text.hpp"
 #include "game/services/services_host.hpp"
+#include "game/shell/save_queue.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/stage/voiceover_tables.hpp"
 #include "support/game_harness.hpp"
@@ -228,6 +229,7 @@ TEST_P(FirstStart, FetchesTheSystemLanguageAndSpeaksIt) {
   EXPECT_TRUE(metrica(h, "first_success_lang"));
   expect_installed(data, c.lang);
   {
+    h.g().saves->finish();
     engine::storage s(CZ_ASSETS_DIR, data);
     const auto stored = engine::kv_load(s, "setting.json", game::build_settings::STORE_KEY);
     ASSERT_TRUE(stored);

@@ -55,7 +55,7 @@ struct scene_game {
     return b.opener->opened;
   }
   double saved_rate() {
-    const auto m = engine::kv_load(b.store, game::SETTING_FILE, game::build_settings::STORE_KEY);
+    const auto m = b.saved_store(game::SETTING_FILE);
     return m ? engine::kv_number(*m, "rate", 0) : 0;
   }
   bare_game b;
@@ -242,7 +242,7 @@ TEST(ParentalScene, SoundSwitchSilencesEveryLaterSound) {
   s.press<game::obj_btnSound>();
   EXPECT_FALSE(s.b.g().sound);
   EXPECT_EQ(s.only<game::obj_btnSound>()->image_index, 0);
-  const auto m = engine::kv_load(s.b.store, game::SETTING_FILE, game::build_settings::STORE_KEY);
+  const auto m = s.b.saved_store(game::SETTING_FILE);
   ASSERT_TRUE(m);
   EXPECT_EQ(engine::kv_number(*m, "sound", 1), 0);
   s.b.mixer.clear_recorded();
@@ -270,7 +270,7 @@ TEST(ParentalScene, MusicSwitchStopsTheMenuMusicAtOnceAndStartsItAgain) {
   EXPECT_FALSE(s.b.g().music);
   EXPECT_FALSE(menu_music_playing(s.b)) << "stopped in the frame of the click";
   EXPECT_EQ(sw->image_index, 0);
-  const auto m = engine::kv_load(s.b.store, game::SETTING_FILE, game::build_settings::STORE_KEY);
+  const auto m = s.b.saved_store(game::SETTING_FILE);
   ASSERT_TRUE(m);
   EXPECT_EQ(engine::kv_number(*m, "music", 1), 0);
   s.b.go("rm_free_res");

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/mixer.hpp"
@@ -19,11 +21,14 @@
 #include "engine/runtime/world.hpp"
 #include "engine/services/host.hpp"
 #include "engine/services/url_opener.hpp"
+#include "engine/storage/store.hpp"
 #include "engine/storage/storage.hpp"
 #include "engine/text/text_renderer.hpp"
+#include "game/build_settings.hpp"
 #include "game/globals.hpp"
 #include "game/running_game.hpp"
 #include "game/shell/image_cache.hpp"
+#include "game/shell/save_queue.hpp"
 #include "game/shell/touch_pool.hpp"
 #include "support/log_capture.hpp"
 
@@ -127,6 +132,11 @@ class bare_game {
     frame();
   }
   void post(engine::service_record r) { w.callbacks().push(std::move(r)); }
+  // A store as it is on disk, once the saves waiting for the save worker are written.
+  std::optional<engine::kv_map> saved_store(std::string_view file) {
+    if (g().saves) g().saves->finish();
+    return engine::kv_load(store, file, game::build_settings::STORE_KEY);
+  }
   bool logged(const std::string& part) { return log.contains(part); }
   int logged_count(const std::string& part) { return log.count(part); }
 

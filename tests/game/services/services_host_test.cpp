@@ -283,7 +283,7 @@ TEST(UpdatePrompt, AnswersKeepTheCountAndTheDate) {
   start_host(b);
   b.post(engine::service_record("Update").set("event", "Flexible_close"));
   b.frame();
-  auto saved = engine::kv_load(b.store, game::UPD_FILE, game::build_settings::STORE_KEY);
+  auto saved = b.saved_store(game::UPD_FILE);
   ASSERT_TRUE(saved);
   EXPECT_EQ(engine::kv_number(*saved, "flexible_start", -1), 1);
   EXPECT_EQ(engine::kv_time(*saved, "last_showFlex", {}).seconds, bare_game::NOW);
@@ -291,12 +291,12 @@ TEST(UpdatePrompt, AnswersKeepTheCountAndTheDate) {
   b.post(engine::service_record("Update").set("event", "Immediate_close"));
   b.frame();
   EXPECT_EQ(engine::kv_number(b.g().updMap, "immediate_start", -1), 1);
-  saved = engine::kv_load(b.store, game::UPD_FILE, game::build_settings::STORE_KEY);
+  saved = b.saved_store(game::UPD_FILE);
   EXPECT_EQ(engine::kv_number(*saved, "immediate_start", 0), 0) << "the immediate close is not saved";
 
   b.post(engine::service_record("Update").set("event", "Last_ver"));
   b.frame();
-  saved = engine::kv_load(b.store, game::UPD_FILE, game::build_settings::STORE_KEY);
+  saved = b.saved_store(game::UPD_FILE);
   EXPECT_EQ(engine::kv_number(*saved, "flexible_start", -1), 0);
   EXPECT_EQ(engine::kv_number(*saved, "immediate_start", -1), 0);
   EXPECT_EQ(engine::kv_time(*saved, "last_showFlex", {}), engine::kv_datetime_utc(2001, 6, 12, 10, 49, 15));
