@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -74,7 +75,7 @@ class whole_play {
     // A device at 60 Hz: frames wait for the display (below, while work beside the frame loop is under way).
     robot.h.w.set_frames_paced(true);
     robot.h.on_frame = [this](double ms) {
-      if (ms > frame_budget_ms && slow_log_) log_slow_frame(ms);
+      if (ms > slow_log_ms_ && slow_log_) log_slow_frame(ms);
       std::string now = robot.scene();
       const double cpu = thread_cpu_ms();
       frames.push_back({ms, cpu - last_cpu_ms_, now == last_scene_ ? now : last_scene_ + " -> " + now, steps_.back()});
@@ -326,6 +327,7 @@ class whole_play {
 
   // With CZ_BENCH_SLOW_LOG=file, each slow frame's start and end on the steady clock (CLOCK_MONOTONIC, in ns)
   // and its number, a line each: the windows to cut out of a profile taken with `perf record -k CLOCK_MONOTONIC`.
+  // CZ_BENCH_SLOW_MS sets what counts as slow there (0: every frame).
   void log_slow_frame(double ms) {
     const auto end = std::chrono::duration_cast<std::chrono::nanoseconds>(
                          std::chrono::steady_clock::now().time_since_epoch())
@@ -339,6 +341,7 @@ class whole_play {
   };
   std::unique_ptr<std::FILE, file_closer> slow_log_{
       std::getenv("CZ_BENCH_SLOW_LOG") ? std::fopen(std::getenv("CZ_BENCH_SLOW_LOG"), "a") : nullptr};
+  const double slow_log_ms_ = std::getenv("CZ_BENCH_SLOW_MS") ? std::atof(std::getenv("CZ_BENCH_SLOW_MS")) : frame_budget_ms;
   std::vector<std::string> steps_{"start"};
   std::string last_scene_;
   double last_cpu_ms_ = thread_cpu_ms();

@@ -9,7 +9,7 @@
 
 namespace engine::gfx {
 
-bool png_load(const std::string& path, pixmap& out) {
+bool png_load(const std::string& path, pixmap& out, between_rows pause) {
   out = pixmap();
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -30,7 +30,7 @@ bool png_load(const std::string& path, pixmap& out) {
     log_warn(str("png: ", path, ": read failed"));
     return false;
   }
-  return png_decode(bytes.data(), bytes.size(), out, path.c_str());
+  return png_decode(bytes.data(), bytes.size(), out, path.c_str(), pause);
 }
 
 bool png_save(const std::string& path, const pixmap& img, int zlib_level) {

@@ -48,7 +48,7 @@ void flush_mem(png_structp) {}
 
 }  // namespace
 
-bool png_decode(const uint8_t* data, size_t size, pixmap& out, const char* what) {
+bool png_decode(const uint8_t* data, size_t size, pixmap& out, const char* what, between_rows pause) {
   out = pixmap();
   if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
     log_warn(str("png: ", what, ": not a PNG file"));
@@ -63,8 +63,7 @@ bool png_decode(const uint8_t* data, size_t size, pixmap& out, const char* what)
     return false;
   }
   mem_reader reader{data, size, 0};
-  // Declared before setjmp so that a longjmp out of libpng finds them in a defined state.
-  std::vector<png_bytep> rows;
+  // Declared before setjmp so that a longjmp out of libpng finds it in a defined state.
   pixmap img;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
@@ -90,20 +89,23 @@ bool png_decode(const uint8_t* data, size_t size, pixmap& out, const char* what)
   if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   if (!(colour_type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
     png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected row layout");
   img = pixmap(int(w), int(h));
-  rows.resize(h);
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = img.row(int(y));
-  png_read_image(png, rows.data());
+  // Row by row, as png_read_image would, with the pause between rows.
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < h; ++y) {
+      png_read_row(png, img.row(int(y)), nullptr);
+      if (pause) pause();
+    }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   out = std::move(img);
   return true;
 }
 
-bool png_encode(const pixmap& img, std::string& out, int zlib_level, const char* what) {
+bool png_encode(const pixmap& img, std::string& out, int zlib_level, const char* what, between_rows pause) {
   out.clear();
   if (img.empty()) {
     log_warn(str("png: ", what, ": nothing to save (empty image)"));
@@ -131,7 +133,10 @@ bool png_encode(const pixmap& img, std::string& out, int zlib_level, const char*
   png_set_compression_mem_level(png, 9);
   png_set_compression_buffer_size(png, 1 << 18);
   png_write_info(png, info);
-  for (int y = 0; y < img.h; ++y) png_write_row(png, const_cast<png_bytep>(img.row(y)));
+  for (int y = 0; y < img.h; ++y) {
+    png_write_row(png, const_cast<png_bytep>(img.row(y)));
+    if (pause) pause();
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;

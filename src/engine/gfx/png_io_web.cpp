@@ -5,11 +5,11 @@
 
 namespace engine::gfx {
 
-bool png_decode(const uint8_t* data, size_t size, pixmap& out, const char* what) {
+bool png_decode(const uint8_t* data, size_t size, pixmap& out, const char* what, between_rows) {
   return stb::png_decode(data, size, out, what);
 }
 
-bool png_encode(const pixmap& img, std::string& out, int zlib_level, const char* what) {
+bool png_encode(const pixmap& img, std::string& out, int zlib_level, const char* what, between_rows) {
   return stb::png_encode(img, out, zlib_level, what);
 }
 

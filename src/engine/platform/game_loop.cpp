@@ -38,12 +38,15 @@ bool game_loop::step_once() {
   world_.set_now(fe_.now_seconds());
   shots_ = fe_.take_shot_requests();
   const long frame = static_cast<long>(world_.frame());
+  // Where the tasks share the loop's core, they wait at their checkpoints until the frame's work is done.
+  background_frame_begin(world_.frames_paced());
   world_.run_frame(*this);
   // Slow work waiting beside the frame loop gets its turn (only where it shares the loop's one thread).
   run_background_tasks();
   if (after_frame) after_frame();
   // The null device consumes exactly one frame of samples per game frame, so sounds end on time in tests.
   if (null_audio_) null_audio_->frame(world_.fps());
+  background_frame_end();
   if (world_.exit_requested()) return false;
   if (settings_.frames >= 0 && frame >= settings_.frames) return false;
   fe_.pace(world_.fps());

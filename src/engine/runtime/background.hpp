@@ -57,4 +57,30 @@ void background_lower_priority();
 // do where tasks are threads.
 void run_background_tasks();
 
+// Where the frame loop and the tasks share one core, the lowest priority is not enough: the system shares the core
+// out in slices of a few milliseconds, and a task given one in the middle of a frame takes that much of it. So a
+// task that lowered its priority calls background_checkpoint() between short pieces of its work (rows of a
+// picture), and there waits while the frame loop is working on a frame: it works while the loop waits for the
+// display. A frame that waits for a task's result opens the way meanwhile (background_frame_waits; a join does
+// too), and a frame longer than FRAME_HOLD lets the tasks go on for the rest of it. Where the process has more than one core (or
+// tasks are cooperative) the tasks never wait here.
+inline constexpr std::chrono::milliseconds FRAME_HOLD{100};
+// The frame loop, around each frame's work. Only frames that wait for the display (`paced`) hold the tasks:
+// frames run back to back (scripts, tests) leave them no idle time to work in.
+void background_frame_begin(bool paced);
+void background_frame_end();
+// Inside a task: see above.
+void background_checkpoint();
+// On the frame loop, for as long as it waits for a task's result: the tasks' checkpoints let them through.
+class background_frame_waits {
+ public:
+  background_frame_waits();
+  ~background_frame_waits();
+  background_frame_waits(const background_frame_waits&) = delete;
+  background_frame_waits& operator=(const background_frame_waits&) = delete;
+};
+// Whether tasks wait for the frames at their checkpoints, and for how long at most: by default, where the process
+// may run on a single core (its CPU affinity), FRAME_HOLD. Set by tests.
+void background_hold_during_frames(bool hold, std::chrono::milliseconds longest = FRAME_HOLD);
+
 }  // namespace engine

@@ -126,6 +126,14 @@ void background_wait(std::unique_lock<std::mutex>& lock, std::condition_variable
 
 void background_lower_priority() {}
 
+// Cooperative tasks run between frames only.
+void background_frame_begin(bool) {}
+void background_frame_end() {}
+void background_checkpoint() {}
+background_frame_waits::background_frame_waits() = default;
+background_frame_waits::~background_frame_waits() = default;
+void background_hold_during_frames(bool, std::chrono::milliseconds) {}
+
 void run_background_tasks() {
   if (current) return;  // only the frame loop hands out turns
   // A task may start others while it runs: they get their first turn next frame.

@@ -1,4 +1,5 @@
 // Background tasks as threads: the desktop's (and the tests') form of background.hpp.
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -6,6 +7,7 @@
 #include <malloc.h>
 #endif
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -33,6 +35,35 @@ std::thread start_worker(std::function<void()> work) {
   return std::thread(std::move(work));
 }
 
+// Where tasks wait for the frames at their checkpoints (see background.hpp).
+struct frame_gate {
+  std::mutex mutex;
+  std::condition_variable opened;  // the frame ended, or a frame waits for a task, or holding was turned off
+  std::atomic<bool> frame_on{false};  // read without the lock at every checkpoint
+  int waits = 0;                      // frame-loop waits for a task's result under way
+  std::chrono::steady_clock::time_point began;
+  int hold = -1;  // -1: not decided yet (at the first frame), else 0 or 1
+  std::chrono::milliseconds longest = FRAME_HOLD;
+};
+
+// Never destroyed: a task may still pass a checkpoint while the program's statics go.
+frame_gate& gate() {
+  static frame_gate& g = *new frame_gate;
+  return g;
+}
+
+// Set by background_lower_priority: only such tasks wait for the frames.
+thread_local bool lowered = false;
+
+bool on_a_single_core() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) == 1;
+#endif
+  return std::thread::hardware_concurrency() == 1;
+}
+
 }  // namespace
 
 struct background_task::impl {
@@ -58,7 +89,10 @@ background_task::~background_task() { join(); }
 bool background_task::joinable() const { return impl_ && impl_->thread.joinable(); }
 
 void background_task::join() {
-  if (joinable()) impl_->thread.join();
+  if (!joinable()) return;
+  // The task may be held at a checkpoint by the frame that now waits for it.
+  const background_frame_waits waiting;
+  impl_->thread.join();
 }
 
 void background_pause(std::chrono::milliseconds at_most) { std::this_thread::sleep_for(at_most); }
@@ -75,6 +109,61 @@ void background_lower_priority() {
   // else on the machine runs.
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
 #endif
+  lowered = true;
+}
+
+void background_frame_begin(bool paced) {
+  if (!paced) return;
+  frame_gate& g = gate();
+  std::lock_guard lock(g.mutex);
+  if (g.hold < 0) g.hold = on_a_single_core() ? 1 : 0;
+  if (!g.hold) return;
+  g.began = std::chrono::steady_clock::now();
+  g.frame_on = true;
+}
+
+void background_frame_end() {
+  frame_gate& g = gate();
+  {
+    std::lock_guard lock(g.mutex);
+    if (!g.frame_on) return;
+    g.frame_on = false;
+  }
+  g.opened.notify_all();
+}
+
+void background_checkpoint() {
+  frame_gate& g = gate();
+  if (!lowered || !g.frame_on.load()) return;
+  std::unique_lock lock(g.mutex);
+  // A frame longer than the hold lets the tasks go on for the rest of it (the deadline has passed).
+  g.opened.wait_until(lock, g.began + g.longest, [&] { return !g.frame_on || g.waits > 0; });
+}
+
+background_frame_waits::background_frame_waits() {
+  frame_gate& g = gate();
+  {
+    std::lock_guard lock(g.mutex);
+    ++g.waits;
+  }
+  g.opened.notify_all();
+}
+
+background_frame_waits::~background_frame_waits() {
+  frame_gate& g = gate();
+  std::lock_guard lock(g.mutex);
+  --g.waits;
+}
+
+void background_hold_during_frames(bool hold, std::chrono::milliseconds longest) {
+  frame_gate& g = gate();
+  {
+    std::lock_guard lock(g.mutex);
+    g.hold = hold ? 1 : 0;
+    g.longest = longest;
+    if (!hold) g.frame_on = false;
+  }
+  g.opened.notify_all();
 }
 
 void run_background_tasks() {}

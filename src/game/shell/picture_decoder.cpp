@@ -26,7 +26,8 @@ constexpr std::chrono::milliseconds IDLE_LOOK{1000};
 std::vector<engine::gfx::pixmap> picture_decoder::decode(const std::string& file, int frames) {
   std::vector<engine::gfx::pixmap> pictures;
   engine::gfx::pixmap px;
-  if (!engine::gfx::png_load(file, px)) return pictures;
+  // On the task, each row may wait for the frame loop's idle time (a frame that needs the file waits for it).
+  if (!engine::gfx::png_load(file, px, engine::background_checkpoint)) return pictures;
   if (frames > 1) return engine::gfx::split_strip(px, frames);
   pictures.push_back(std::move(px));
   return pictures;
@@ -158,10 +159,12 @@ std::optional<std::vector<engine::gfx::pixmap>> picture_decoder::take_frames(con
         if (pictures.empty()) return std::nullopt;
         return pictures;
       }
-      case state::decoding:
+      case state::decoding: {
         // Only threads get here: a cooperative task never hands the turn back in the middle of a decode.
+        const engine::background_frame_waits waiting;
         decoded_.wait(lock);
         break;
+      }
     }
   }
 }

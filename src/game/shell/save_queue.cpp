@@ -74,7 +74,7 @@ bool save_queue::run(const job& j) {
       continue;
     }
     std::string png;
-    if (!engine::gfx::png_encode(*f.picture, png, 1, f.rel.c_str())) {
+    if (!engine::gfx::png_encode(*f.picture, png, 1, f.rel.c_str(), engine::background_checkpoint)) {
       engine::log_warn(engine::str(j.what, " is not saved: no picture to save as ", f.rel, "; the earlier files stay"));
       if (!j.made_folder.empty()) store_.remove(j.made_folder);
       return false;
