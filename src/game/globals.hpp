@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,12 @@ struct game_globals {
   };
   std::vector<kept_picture_entry> kept_pictures;  // kept_picture(); let go at every release
   std::shared_ptr<picture_decoder> prefetch;      // the next scene's pictures, decoded beside the frame loop
+  // The pictures each scene loaded, by visit (prefetch.hpp).
+  struct scene_pictures_entry {
+    std::set<std::string> now, last;  // this visit's, the last visit's (absolute paths)
+    std::set<std::string> own;        // loaded on each of the last two visits: decoded ahead for the next
+  };
+  std::map<std::string, scene_pictures_entry> scene_pictures;
   bool sprite_index_loaded = false;
 
   // --- facts of the platform (set by install) ------------------------------------------------------------------

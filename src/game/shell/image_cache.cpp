@@ -169,6 +169,7 @@ void queue_release(engine::world& w, sprite_ref s) {
 int load_png_image(engine::world& w, const std::string& file, float xorig, float yorig, int frames) {
   engine::gfx::renderer* gfx = gfx_of(w);
   if (!gfx) return -1;
+  if (frames == 1) note_loaded_in_scene(w, file);
   if (auto got = take_prefetched_frames(w, file)) {
     // A strip the prefetch was told of comes cut into its frames already; a picture decoded whole is cut here.
     if (got->size() == size_t(frames)) return gfx->image_create(std::move(*got), xorig, yorig, 1);

@@ -25,4 +25,16 @@ std::optional<std::vector<engine::gfx::pixmap>> take_prefetched_frames(engine::w
 // Some picture asked for is not decoded yet.
 bool prefetch_busy(const engine::world& w);
 
+// A scene's own pictures, learnt as it is played: the scene now loaded the picture `file` (an absolute path),
+// decoded ahead or not. A picture loaded on each of a scene's last two visits (its buttons, its tools; not the
+// picture of one visit's animal) is decoded ahead for its next visit with the rest (own_pictures_of).
+void note_loaded_in_scene(engine::world& w, const std::string& file);
+// The visit of `scene` ends (it is being left).
+void end_scene_visit(engine::world& w, const std::string& scene);
+// Absolute paths, sorted.
+std::vector<std::string> own_pictures_of(const engine::world& w, const std::string& scene);
+// prefetch_pictures for files of either root (relative) and absolute paths, together.
+void prefetch_pictures(engine::world& w, const std::vector<std::string>& rel_paths,
+                       const std::vector<std::string>& files);
+
 }  // namespace game

@@ -45,13 +45,14 @@ std::vector<std::string> first_pictures_of(const engine::world& w, const std::st
 }  // namespace
 
 void prefetch_scene_pictures(engine::world& w, const std::string& scene) {
-  prefetch_pictures(w, first_pictures_of(w, scene));
+  prefetch_pictures(w, first_pictures_of(w, scene), own_pictures_of(w, scene));
 }
 
 void room_goto_ext(engine::world& w, const std::string& target, int kind, bool release) {
   game_globals& g = G(w);
   g.room_next_ = target;
   if (w.room() != "rm_free_res" && release) {
+    end_scene_visit(w, w.room());
     prefetch_scene_pictures(w, target);
     auto r = w.instance_create<obj_free_res>(1, 1);
     r->rmm = target;

@@ -2,6 +2,7 @@
 // scene for the colouring stage (the decoder itself: picture_decoder_test.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,50 @@ TEST(Prefetch, TheStageSavedPaintIsDecodedAheadForTheFramesThatReadIt) {
     // The stage opens all the same (what the test took is decoded from the file).
     ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet" && h.w.first<game::obj_vemba_animal>(); }, 120));
   }
+}
+
+// A scene's own pictures are learnt as it is played: from its third visit, those it loaded on each of the last
+// two (its tool bar; not the page of one visit's animal) are decoded ahead with the rest.
+TEST(Prefetch, AScenesOwnPicturesAreDecodedAheadFromItsThirdVisit) {
+  test_support::harness_options o;
+  o.name = "prefetch_own";
+  test_support::game_harness h(o);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 600));
+  auto file_of = [&](const std::string& rel) {
+    const auto p = h.store.resolve_read(rel);
+    return p ? p->string() : rel;
+  };
+  const std::string bar = file_of("coloring_animal/repaint_stage/right_side.png");
+  auto page_of = [&](const std::string& a) { return file_of("coloring_animal/animals/" + a + "/" + a + ".png"); };
+  auto own = [&] { return game::own_pictures_of(h.w, "rm_quennet"); };
+  auto has = [](const std::vector<std::string>& files, const std::string& f) {
+    return std::find(files.begin(), files.end(), f) != files.end();
+  };
+  auto open_stage = [&](const std::string& animal) {
+    h.g().coloring_animal = animal;
+    h.g().source_from_coloring_frame = "repaint";
+    game::room_goto_ext(h.w, "rm_quennet", 0, true);
+  };
+  auto visit = [&](const std::string& animal) {
+    open_stage(animal);
+    ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet" && h.w.first<game::obj_vemba_animal>(); }, 300));
+    h.frames(30);
+    game::room_goto_ext(h.w, "rm_menu", 0, true);
+    ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_menu"; }, 300));
+  };
+  visit("bear");
+  EXPECT_TRUE(own().empty()) << "one visit tells nothing";
+  visit("cat");
+  EXPECT_TRUE(has(own(), bar));
+  EXPECT_FALSE(has(own(), page_of("bear")));
+  EXPECT_FALSE(has(own(), page_of("cat")));
+  open_stage("dog");
+  const auto got = game::take_prefetched(h.w, bar);
+  ASSERT_TRUE(got) << "the tool bar was not asked for";
+  engine::gfx::pixmap want;
+  ASSERT_TRUE(engine::gfx::png_load(bar, want));
+  EXPECT_EQ(got->px, want.px);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet" && h.w.first<game::obj_vemba_animal>(); }, 300));
 }
 
 }  // namespace
