@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
 
 #include "engine/gfx/blend_kernels.hpp"
 #include "engine/gfx/sampler_kernels.hpp"
@@ -82,38 +84,91 @@ void premul_row(const uint8_t* s, int w, uint16_t* d) {
 
 namespace {
 
-// The blocks a blended bilinear draw need not sample (premul_tex::skip): clear blocks whose neighbours are clear
-// too, so that every texel a sample in the block reads (its own and the next column and row) is clear. Blocks
-// beyond the texture count as clear: the border texels repeat the edge ones, which lie in blocks of the texture.
-void make_skip_blocks(const pixmap& src, premul_tex& t) {
-  constexpr int B = premul_tex::SKIP_BLOCK;
-  const int cols = (src.w + B - 1) / B, rows = (src.h + B - 1) / B;
-  std::vector<uint8_t> clear(size_t(cols) * size_t(rows), 1);
-  for (int y = 0; y < src.h; ++y) {
-    const uint8_t* r = src.row(y);
-    uint8_t* blocks = clear.data() + size_t(y / B) * size_t(cols);
-    // Only a row's visible stretch holds alpha.
-    for (int x = t.vis_lo[size_t(y)]; x <= t.vis_hi[size_t(y)]; ++x)
-      if (r[size_t(x) * 4 + 3]) blocks[x / B] = 0;
+// The blocks a blended bilinear draw need not sample (premul_tex::skip): blocks whose texels, and those of the
+// blocks around, are all clear (every texel a sample in the block reads, its own and the next column and row,
+// is clear) or all one colour (every sample there is that colour). Blocks beyond the texture count as the same
+// as the edge: the border texels repeat the edge ones, which lie in blocks of the texture. Gathered row by row
+// as the copy is made, while the row is at hand; only the AVX2 kernel reads the blocks.
+class block_kinds {
+ public:
+  static constexpr int B = premul_tex::SKIP_BLOCK;
+  explicit block_kinds(const pixmap& src)
+      : w_(src.w),
+        cols_((src.w + B - 1) / B),
+        rows_((src.h + B - 1) / B),
+        same_(size_t(cols_) * size_t(rows_), 1),
+        clear_(same_.size(), 1),
+        ref_(same_.size()) {}
+
+  void add_row(const uint8_t* r, int y) {
+    const size_t line = size_t(y / B) * size_t(cols_);
+    uint32_t* ref = ref_.data() + line;
+    // Each block is compared with its first texel.
+    if (y % B == 0)
+      for (int bx = 0; bx < cols_; ++bx) std::memcpy(&ref[bx], r + size_t(bx) * B * 4, 4);
+    uint8_t* same = same_.data() + line;
+    uint8_t* clear = clear_.data() + line;
+    int bx = 0;
+#if defined(CZ_AVX2_PATH)
+    bx = block_row_avx2(r, w_, ref, same, clear);
+#endif
+    for (; bx < cols_; ++bx)
+      for (int x = bx * B; x < std::min(w_, (bx + 1) * B); ++x) {
+        uint32_t c;
+        std::memcpy(&c, r + size_t(x) * 4, 4);
+        same[bx] &= uint8_t(c == ref[bx]);
+        clear[bx] &= uint8_t((c >> 24) == 0);
+      }
   }
-  auto clear_at = [&](int bx, int by) {
-    return bx < 0 || by < 0 || bx >= cols || by >= rows || clear[size_t(by) * size_t(cols) + size_t(bx)];
-  };
-  std::vector<int32_t> skip(clear.size(), 0);
-  bool any = false;
-  for (int by = 0; by < rows; ++by)
-    for (int bx = 0; bx < cols; ++bx) {
-      bool all = true;
-      for (int dy = -1; dy <= 1 && all; ++dy)
-        for (int dx = -1; dx <= 1 && all; ++dx) all = clear_at(bx + dx, by + dy);
-      skip[size_t(by) * size_t(cols) + size_t(bx)] = all ? 1 : 0;
-      any = any || all;
-    }
-  if (!any) return;
-  t.skip_cols = cols;
-  t.skip_rows = rows;
-  t.skip = std::move(skip);
-}
+
+  void finish(premul_tex& t) const {
+    constexpr uint64_t MIXED = uint64_t(1) << 32, CLEAR = uint64_t(1) << 33;
+    const size_t cols = size_t(cols_);
+    std::vector<uint64_t> kind(same_.size());
+    for (size_t b = 0; b < kind.size(); ++b) kind[b] = clear_[b] ? CLEAR : same_[b] ? uint64_t(ref_[b]) : MIXED;
+    // The eight blocks around must be of the block's kind: first its row's neighbours, then the rows above and
+    // below (whose own neighbours were looked at in their row). Beyond the edges, the edge block stands in.
+    std::vector<uint8_t> row_ok(kind.size());
+    for (int by = 0; by < rows_; ++by)
+      for (int bx = 0; bx < cols_; ++bx) {
+        const size_t b = size_t(by) * cols + size_t(bx);
+        row_ok[b] = uint8_t(kind[b] != MIXED && (bx == 0 || kind[b - 1] == kind[b]) &&
+                            (bx == cols_ - 1 || kind[b + 1] == kind[b]));
+      }
+    std::vector<int32_t> skip(kind.size(), 0);
+    // A colour's value is the index (from texel 0, 0) of a texel of that colour: blocks of the same colour match.
+    std::unordered_map<uint64_t, int32_t> colour_value;
+    uint64_t last_colour = MIXED;
+    int32_t last_value = 0;
+    bool any = false;
+    for (int by = 0; by < rows_; ++by)
+      for (int bx = 0; bx < cols_; ++bx) {
+        const size_t b = size_t(by) * cols + size_t(bx);
+        if (!row_ok[b]) continue;
+        if (by > 0 && !(row_ok[b - cols] && kind[b - cols] == kind[b])) continue;
+        if (by < rows_ - 1 && !(row_ok[b + cols] && kind[b + cols] == kind[b])) continue;
+        int32_t v = 1;
+        if (kind[b] != CLEAR) {
+          if (kind[b] != last_colour) {
+            last_colour = kind[b];
+            last_value = colour_value.try_emplace(kind[b], 2 + bx * B + by * B * t.stride).first->second;
+          }
+          v = last_value;
+        }
+        skip[b] = v;
+        any = true;
+      }
+    if (!any) return;
+    t.skip_cols = cols_;
+    t.skip_rows = rows_;
+    t.skip = std::move(skip);
+  }
+
+ private:
+  int w_, cols_, rows_;
+  std::vector<uint8_t> same_, clear_;  // per block: its texels all equal its first one; all have alpha 0
+  std::vector<uint32_t> ref_;          // per block: its first texel
+};
 
 }  // namespace
 
@@ -122,10 +177,17 @@ premul_tex make_premul(const pixmap& src, bool skip_blocks) {
   if (t.w == 0) return t;
   t.texels = true;
   t.px.resize(size_t(t.stride) * size_t(src.h + 2) * 4);
+  std::optional<block_kinds> kinds;
+#if defined(CZ_AVX2_PATH)
+  if (skip_blocks && cpu_has_avx2()) kinds.emplace(src);
+#endif
   // The one-texel border repeats the edge rows too.
-  for (int y = -1; y <= src.h; ++y)
-    premul_row(src.row(std::clamp(y, 0, src.h - 1)), src.w, const_cast<uint16_t*>(t.texel(-1, y)));
-  if (skip_blocks && !t.opaque) make_skip_blocks(src, t);
+  for (int y = -1; y <= src.h; ++y) {
+    const uint8_t* row = src.row(std::clamp(y, 0, src.h - 1));
+    premul_row(row, src.w, const_cast<uint16_t*>(t.texel(-1, y)));
+    if (kinds && y >= 0 && y < src.h) kinds->add_row(row, y);
+  }
+  if (kinds) kinds->finish(t);
   return t;
 }
 

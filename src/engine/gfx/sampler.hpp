@@ -34,10 +34,13 @@ struct premul_tex {
   // so one look-up at (u, v) decides for every sample within REACH texels of it at once.
   static constexpr int REACH = 8;
   std::vector<int32_t> reach_lo, reach_hi;
-  // With the texels, where the texture has holes: per block of SKIP_BLOCK × SKIP_BLOCK texels (rows of skip_cols
-  // blocks), 1 when it and the eight blocks around it hold no texel with alpha above 0. A bilinear sample whose
-  // texel lies in such a block reads clear texels only, so a group of samples blended onto a target that all
-  // lie in such blocks leaves it as it was and is not worked out. Empty when no block qualifies.
+  // With the texels, where the texture has holes or flat colour: per block of SKIP_BLOCK × SKIP_BLOCK texels
+  // (rows of skip_cols blocks), 1 when it and the eight blocks around it hold no texel with alpha above 0, and
+  // 2 + k when their texels are all of one colour, that of the texel k texels on from texel (0, 0) (the same k
+  // for every block of that colour); 0 otherwise. A bilinear sample whose texel lies in such a block reads only
+  // clear texels, or only that colour: a group of samples blended onto a target that all lie in clear blocks
+  // leaves it as it was, and one whose samples all lie in blocks of one colour is that colour, neither worked
+  // out texel by texel. Empty when no block qualifies.
   static constexpr int SKIP_BLOCK = 8;
   int skip_cols = 0, skip_rows = 0;
   std::vector<int32_t> skip;

@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/gfx/blend_kernels.hpp"
 
@@ -93,8 +94,9 @@ __attribute__((target("avx2"), always_inline)) static inline void emit8_avx2(__m
 // The last n % 8 pixels (or a span shorter than eight) go through the same code on a scratch copy of the
 // target pixels, with positions clamped into the padded texture (lanes past the end may point anywhere).
 // With `dst` the samples are blended (normal) onto the straight target pixels there, else written to `out`;
-// blended, a group whose samples all fall in skip_of's skip blocks is left out before anything is loaded (a rig
-// page's parts have clear insides and margins: a third of the groups of a big animal drawn whole).
+// blended, a group whose samples all fall in skip_of's clear blocks is left out before anything is loaded (a rig
+// page's parts have clear insides and margins: a third of the groups of a big animal drawn whole), and one whose
+// samples all fall in its blocks of one colour is that colour (the flat insides of magnified art).
 // qu0, qv0: subtexel positions of pixel 0 (pos_steps units without the offset), dqu, dqv their steps;
 // clamp_q: the lowest and highest subtexel position of u, then of v. Does all n pixels.
 __attribute__((target("avx2"))) void bilinear8_avx2(const uint16_t* base, ptrdiff_t row, int stride,
@@ -121,7 +123,8 @@ __attribute__((target("avx2"))) void bilinear8_avx2(const uint16_t* base, ptrdif
                                                   -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1);
   const __m256i m = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tint8)));
   alignas(32) int32_t idx[8];
-  // Blended onto the target, a group whose eight samples all lie in skip blocks is left out (see premul_tex).
+  // Blended onto the target, a group whose eight samples all lie in clear blocks is left out, one whose samples
+  // all lie in blocks of one colour takes it (see premul_tex).
   const bool skipping = dst && skip_of && !skip_of->skip.empty();
   const int32_t* skip = skipping ? skip_of->skip.data() : nullptr;
   const __m256i skip_last_x = _mm256_set1_epi32(skipping ? skip_of->skip_cols - 1 : 0);
@@ -144,7 +147,17 @@ __attribute__((target("avx2"))) void bilinear8_avx2(const uint16_t* base, ptrdif
       const __m256i by = _mm256_min_epi32(_mm256_srai_epi32(_mm256_max_epi32(iy, zero), 3), skip_last_y);
       const __m256i block = _mm256_madd_epi16(_mm256_or_si256(bx, _mm256_slli_epi32(by, 16)), skip_pair);
       const __m256i all = _mm256_i32gather_epi32(skip, block, 4);
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(all, zero)) == 0) return;
+      const int32_t first = _mm256_cvtsi256_si32(all);
+      if (first != 0 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(all, _mm256_set1_epi32(first))) == -1) {
+        // Only clear texels: the target stays as it is.
+        if (first == 1) return;
+        // Only texels of one colour: every sample is that texel, as the weighted sums give it.
+        int64_t texel;
+        std::memcpy(&texel, base + ptrdiff_t(first - 2) * 4, 8);
+        const __m256i c = _mm256_set1_epi64x(texel);
+        emit8_split_avx2(c, c, tinted, m, opaque || d, o, d, at, opaque);
+        return;
+      }
     }
     _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
                        _mm256_madd_epi16(_mm256_or_si256(_mm256_and_si256(ix, lo16), _mm256_slli_epi32(iy, 16)),
@@ -320,6 +333,22 @@ __attribute__((target("avx2"))) int premul_row_avx2(const uint8_t* s, int n, uin
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + size_t(i) * 4 + 16), premul4_avx2(_mm256_cvtepu8_epi16(hi)));
   }
   return i;
+}
+
+// One row of a picture's blocks of eight texels, eight texels a step (make_premul's block kinds): for each of the
+// n / 8 whole blocks of the row at s, same[b] is cleared unless its eight texels all equal ref[b], clear[b]
+// unless all have alpha 0. Returns how many blocks it did.
+__attribute__((target("avx2"))) int block_row_avx2(const uint8_t* s, int n, const uint32_t* ref, uint8_t* same,
+                                                   uint8_t* clear) {
+  const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+  const __m256i zero = _mm256_setzero_si256();
+  const int blocks = n / 8;
+  for (int b = 0; b < blocks; ++b) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + size_t(b) * 32));
+    same[b] &= uint8_t(_mm256_movemask_epi8(_mm256_cmpeq_epi32(v, _mm256_set1_epi32(int(ref[b])))) == -1);
+    clear[b] &= uint8_t(_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, alpha), zero)) == -1);
+  }
+  return blocks;
 }
 
 // A texel-aligned, unscaled span of straight texels tinted and blended (normal) onto the straight target

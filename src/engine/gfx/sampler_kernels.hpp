@@ -66,6 +66,8 @@ __attribute__((target("avx2"))) int magnified8_avx2(const uint16_t* h0, const ui
                                                     const uint16_t* tint8, bool tinted, bool opaque, uint16_t* out,
                                                     uint8_t* dst);
 __attribute__((target("avx2"))) int premul_row_avx2(const uint8_t* s, int n, uint16_t* d);
+__attribute__((target("avx2"))) int block_row_avx2(const uint8_t* s, int n, const uint32_t* ref, uint8_t* same,
+                                                   uint8_t* clear);
 __attribute__((target("avx2"))) int faded_span_avx2(const uint8_t* src, int n, const uint16_t* tint8, bool tinted,
                                                     uint8_t* dst);
 // Whether the machine runs AVX2 (and CZ_GFX_NO_AVX2 is not set); asked once.

@@ -732,10 +732,11 @@ TEST(fast_paths, flat_colour_spans_under_any_blend_match_the_float_blend) {
 
 namespace {
 
-// A blended bilinear span over a texture with holes leaves out its groups of samples that can only read clear
-// texels: the target comes out byte for byte as when every group is worked out, for spans that start in a hole,
-// cross its edges, run along them, magnified and minified, rotated, tinted, with every tail length.
-TEST(fast_paths, blended_spans_leave_out_the_clear_blocks_of_a_texture_with_holes_exactly) {
+// A blended bilinear span over a texture with holes and flat colour leaves out its groups of samples that can only
+// read clear texels, and takes the colour for those that can only read one colour: the target comes out byte for
+// byte as when every group is worked out, for spans that start in a hole or a flat patch, cross their edges, run
+// along them, magnified and minified, rotated, tinted, with every tail length.
+TEST(fast_paths, blended_spans_take_the_clear_and_flat_blocks_of_a_texture_exactly) {
   std::mt19937 rng(seed(5150));
   pixmap tex(128, 96);
   for (int y = 0; y < tex.h; ++y)
@@ -745,10 +746,18 @@ TEST(fast_paths, blended_spans_leave_out_the_clear_blocks_of_a_texture_with_hole
       const uint8_t a = hole ? 0 : (x + y) % 5 == 0 ? uint8_t(rng() & 255) : 255;
       tex.set(x, y, {uint8_t(rng() & 255), uint8_t(rng() & 255), uint8_t(rng() & 255), a});
     }
-  // A lone texel in the middle of the hole keeps the blocks around it drawn.
+  // Flat patches, opaque and see-through, their edges on block boundaries; one colour in two places.
+  const rgba8 green{10, 200, 30, 255}, blue{40, 90, 200, 128};
+  for (int y = 0; y < 80; ++y)
+    for (int x = 96; x < 128; ++x) tex.set(x, y, y < 40 ? green : blue);
+  for (int y = 64; y < 88; ++y)
+    for (int x = 24; x < 40; ++x) tex.set(x, y, green);
+  // A lone texel in the middle of the hole, and one in a flat patch, keep the blocks around them drawn.
   tex.set(70, 30, {200, 10, 10, 255});
+  tex.set(112, 20, {200, 10, 10, 255});
   const premul_tex with = make_premul(tex);
   ASSERT_FALSE(with.skip.empty()) << "the hole has blocks to leave out";
+  EXPECT_GT(*std::max_element(with.skip.begin(), with.skip.end()), 1) << "the flat patches have blocks of a colour";
   premul_tex without = with;
   without.skip.clear();
   struct span_case {
@@ -760,7 +769,9 @@ TEST(fast_paths, blended_spans_leave_out_the_clear_blocks_of_a_texture_with_hole
       {30.1, 12.5, 0.05, 0.22, 250}, {2.0, 94.9, 1.7, -0.44, 73},   {99.5, 69.5, -0.23, -0.17, 300},
       {10.0, 40.0, 3.1, 0.2, 37},    {70.2, 11.1, 0.0, 0.11, 501},  {-0.4, 82.6, 0.7, 0.003, 181},
       {16.0, 64.0, 0.25, -0.25, 200}, {8.3, 95.9, 0.31, -0.004, 260}, {95.8, 20.5, -0.02, 0.19, 250},
-      {20.5, 63.9, 0.29, 0.0, 280},
+      {20.5, 63.9, 0.29, 0.0, 280},  {100.2, 5.5, 0.03, 0.21, 250}, {90.0, 38.0, 0.13, 0.01, 300},
+      {20.3, 62.1, 0.07, 0.06, 280},  {127.9, 60.2, -0.04, 0.002, 230}, {96.0, 40.0, 0.125, 0.0, 256},
+      {111.5, 19.5, 0.02, 0.004, 90}, {60.0, 75.5, -0.11, -0.01, 310},
   };
   span_tint tints[2];
   tints[1] = make_tint(0.8f, 0.5f, 1.0f, 0.6f);
