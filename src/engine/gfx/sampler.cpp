@@ -172,7 +172,7 @@ class block_kinds {
 
 }  // namespace
 
-premul_tex make_premul(const pixmap& src, bool skip_blocks) {
+premul_tex make_premul(const pixmap& src, [[maybe_unused]] bool skip_blocks) {
   premul_tex t = make_row_bounds(src);
   if (t.w == 0) return t;
   t.texels = true;
