@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,12 +60,21 @@ double peak_rss_mb() {
     if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // kilobytes
   return -1;
 }
+// Resident memory now (Linux: /proc/self/statm, in pages).
+double rss_now_mb() {
+  std::ifstream statm("/proc/self/statm");
+  double size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 struct frame_record {
   double ms;
   double cpu_ms;  // the frame thread's own time: a frame far over it lost the core to another program
   std::string scene;  // "a -> b" on the frame that changed it
   std::string step;
+  double pixels_mb;  // the renderer's pixel memory after the frame
+  double rss_mb;     // the process's resident memory after the frame
 };
 
 class whole_play {
@@ -78,8 +88,9 @@ class whole_play {
       if (ms > slow_log_ms_ && slow_log_) log_slow_frame(ms);
       std::string now = robot.scene();
       const double cpu = thread_cpu_ms();
-      frames.push_back({ms, cpu - last_cpu_ms_, now == last_scene_ ? now : last_scene_ + " -> " + now, steps_.back()});
       const auto held = robot.h.gfx.memory();
+      frames.push_back({ms, cpu - last_cpu_ms_, now == last_scene_ ? now : last_scene_ + " -> " + now, steps_.back(),
+                        held.total() / (1024.0 * 1024.0), rss_now_mb()});
       if (held.total() > pixels_peak.total()) {
         pixels_peak = held;
         pixels_peak_at = frames.back().scene + " / " + frames.back().step;
@@ -380,20 +391,21 @@ void BM_whole_play(benchmark::State& state) {
       ++over;
       std::printf("  %6zu %7.1f %7.1f  %-28s %s\n", i, frames[i].ms, frames[i].cpu_ms, frames[i].scene.c_str(), frames[i].step.c_str());
     }
-  // With CZ_BENCH_FRAME_LOG=file, every frame as a line (size, frame number, ms, thread ms, scene, step): the frames
-  // near the budget, which a slower device would drop.
+  // With CZ_BENCH_FRAME_LOG=file, every frame as a line (size, frame number, ms, thread ms, pixel memory MB,
+  // resident MB, scene, step): the frames near the budget, which a slower device would drop, and where memory
+  // goes.
   if (const char* log = std::getenv("CZ_BENCH_FRAME_LOG"))
     if (std::FILE* f = std::fopen(log, "a")) {
       for (size_t i = 0; i < frames.size(); ++i)
-        std::fprintf(f, "%dx%d %zu %.2f %.2f %s\t%s\n", w, h, i, frames[i].ms, frames[i].cpu_ms,
-                     frames[i].scene.c_str(), frames[i].step.c_str());
+        std::fprintf(f, "%dx%d %zu %.2f %.2f %.1f %.1f %s\t%s\n", w, h, i, frames[i].ms, frames[i].cpu_ms,
+                     frames[i].pixels_mb, frames[i].rss_mb, frames[i].scene.c_str(), frames[i].step.c_str());
       std::fclose(f);
     }
   constexpr double mb = 1024.0 * 1024.0;
   std::printf("whole play %dx%d: pixels held at most %.1f MB (images %.1f in %d, their premultiplied copies %.1f, "
-              "targets %.1f in %d, their copies %.1f) at %s\n",
+              "targets %.1f in %d, their copies %.1f, a buffer kept for reuse %.1f) at %s\n",
               w, h, pixels.total() / mb, pixels.images / mb, pixels.image_count, pixels.image_copies / mb,
-              pixels.targets / mb, pixels.target_count, pixels.target_copies / mb, pixels_at.c_str());
+              pixels.targets / mb, pixels.target_count, pixels.target_copies / mb, pixels.spare / mb, pixels_at.c_str());
   std::fflush(stdout);
   state.counters["pixels_peak_mb"] = pixels.total() / mb;
   state.counters["median_ms"] = pct(50);

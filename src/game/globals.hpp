@@ -30,6 +30,7 @@ namespace game {
 class sound_manager_record;  // src/game/audio/sound_manager.hpp
 class save_queue;            // src/game/shell/save_queue.hpp
 class picture_decoder;       // src/game/shell/picture_decoder.hpp
+class buffer_ahead;          // src/game/shell/buffer_ahead.hpp
 
 // An image handle of the game: a renderer image, or a loaded rig of the image cache's rig registry.
 // Handles are unique for the whole run; a released one never comes back.
@@ -71,6 +72,7 @@ struct game_globals {
   };
   std::vector<kept_picture_entry> kept_pictures;  // kept_picture(); let go at every release
   std::shared_ptr<picture_decoder> prefetch;      // the next scene's pictures, decoded beside the frame loop
+  std::shared_ptr<buffer_ahead> screen_buffer;    // memory of the screen's size for the next scene (prefetch.hpp)
   // The pictures each scene loaded, by visit (prefetch.hpp).
   struct scene_pictures_entry {
     std::set<std::string> now, last;  // this visit's, the last visit's (absolute paths)

@@ -19,6 +19,22 @@ pixmap::pixmap(int width, int height, rgba8 fill_colour) {
   if (fill_colour != rgba8{0, 0, 0, 0}) fill(fill_colour);
 }
 
+pixmap::pixmap(int width, int height, rgba8 fill_colour, void (*pause)()) {
+  if (!size_allowed(width, height)) return;
+  w = width;
+  h = height;
+  const size_t bytes = size_t(w) * size_t(h) * 4;
+  // Growing within what is reserved never moves the buffer: each step clears only its own piece.
+  px.reserve(bytes);
+  for (size_t done = 0; done < bytes;) {
+    const size_t n = std::min(PIECE_BYTES, bytes - done);
+    px.resize(done + n);
+    if (fill_colour != rgba8{0, 0, 0, 0}) fill_bytes(px.data() + done, n, fill_colour);
+    done += n;
+    if (pause && done < bytes) pause();
+  }
+}
+
 rgba8 pixmap::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= w || y >= h) return {0, 0, 0, 0};
   const uint8_t* p = row(y) + size_t(x) * 4;
@@ -36,9 +52,11 @@ void pixmap::set(int x, int y, rgba8 c) {
 
 void pixmap::fill(rgba8 c) {
   if (px.empty()) return;
+  fill_bytes(px.data(), px.size(), c);
+}
+
+void pixmap::fill_bytes(uint8_t* p, size_t bytes, rgba8 c) {
   const uint32_t v = uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
-  uint8_t* p = px.data();
-  const size_t bytes = px.size();
   if (c.r == c.g && c.g == c.b && c.b == c.a) {
     std::memset(p, c.r, bytes);
     return;

@@ -31,6 +31,11 @@ struct pixmap {
   pixmap() = default;
   // A w × h buffer filled with `fill`; sizes outside 1..MAX_SIDE (or too many pixels) give an empty pixmap.
   pixmap(int width, int height, rgba8 fill = TRANSPARENT_WHITE);
+  // The same, its memory taken and filled a piece (PIECE_BYTES) at a time with `pause` called between pieces:
+  // for a task that must stop now and then (see background_checkpoint). Fresh memory is slow to touch (the
+  // system clears every page on its first write: about 4 ms for a 1920 x 1080 buffer here), too slow for one go.
+  pixmap(int width, int height, rgba8 fill, void (*pause)());
+  static constexpr size_t PIECE_BYTES = size_t(1) << 18;
 
   bool empty() const { return w <= 0 || h <= 0; }
   uint8_t* row(int y) { return px.data() + size_t(y) * size_t(w) * 4; }
@@ -39,6 +44,10 @@ struct pixmap {
   rgba8 at(int x, int y) const;
   void set(int x, int y, rgba8 c);
   void fill(rgba8 c);
+
+ private:
+  // `bytes` (whole pixels) at p, every pixel c.
+  static void fill_bytes(uint8_t* p, size_t bytes, rgba8 c);
 };
 
 // The frames of a horizontal strip of `frames` equal frames, left to right; empty when the strip is empty or

@@ -91,7 +91,8 @@ bool png_decode(const uint8_t* data, size_t size, pixmap& out, const char* what,
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected row layout");
-  img = pixmap(int(w), int(h));
+  // Every pixel is written below: the buffer is only cleared, a piece at a time with the pause between pieces.
+  img = pixmap(int(w), int(h), {0, 0, 0, 0}, pause);
   // Row by row, as png_read_image would, with the pause between rows.
   for (int pass = 0; pass < passes; ++pass)
     for (png_uint_32 y = 0; y < h; ++y) {

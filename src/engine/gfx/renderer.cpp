@@ -81,6 +81,29 @@ struct renderer::impl {
   rasteriser raster;
   uint64_t gui_clean_version = 0;  // version of the GUI layer right after its clear
   uint64_t window_opaque_version = 0;  // version of the window frame when all of it was last known opaque
+  // The buffer of a large target or image let go in this frame or the last, kept for one of the same size: a
+  // scene change lets go of a screen-sized picture and makes another in the next frame (the release scene's
+  // capture, then the cross-fade's), and fresh memory is slow to touch (the system clears every page on its
+  // first write, ~4 ms for 1920 x 1080 here). Held for two frames at most, so it never adds to what a scene holds.
+  pixmap spare;
+  uint64_t spare_frame = 0;  // the frame it was let go in
+  static constexpr size_t SPARE_MIN_BYTES = size_t(1) << 20;
+
+  void keep_spare(pixmap&& px) {
+    if (px.px.size() < SPARE_MIN_BYTES || px.px.size() != size_t(px.w) * size_t(px.h) * 4) return;
+    spare = std::move(px);
+    spare_frame = frame;
+  }
+  // A w × h buffer: the spare when it has that size, filled with `fill` unless every pixel is written next.
+  pixmap buffer(int w, int h, rgba8 fill, bool every_pixel_written) {
+    if (spare.w == w && spare.h == h && !spare.px.empty()) {
+      pixmap p = std::move(spare);
+      spare = {};
+      if (!every_pixel_written) p.fill(fill);
+      return p;
+    }
+    return every_pixel_written ? pixmap(w, h, {0, 0, 0, 0}) : pixmap(w, h, fill);
+  }
 
   target_entry* target(int id) {
     auto it = targets.find(id);
@@ -229,7 +252,7 @@ int renderer::image_from_target(int target, int x, int y, int w, int h, float xo
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = int(std::min<int64_t>(int64_t(x) + w, t->px.w)), y1 = int(std::min<int64_t>(int64_t(y) + h, t->px.h));
   if (x1 <= x0 || y1 <= y0) return -1;
-  pixmap p(x1 - x0, y1 - y0);
+  pixmap p = d_->buffer(x1 - x0, y1 - y0, {0, 0, 0, 0}, true);
   for (int r = y0; r < y1; ++r) std::memcpy(p.row(r - y0), t->px.row(r) + size_t(x0) * 4, size_t(p.w) * 4);
   std::vector<pixmap> frames;
   frames.push_back(std::move(p));
@@ -265,7 +288,12 @@ bool renderer::image_set_speed(int id, float speed) {
   return true;
 }
 
-void renderer::image_delete(int id) { d_->images.erase(id); }
+void renderer::image_delete(int id) {
+  auto it = d_->images.find(id);
+  if (it == d_->images.end()) return;
+  if (it->second.img.frames.size() == 1) d_->keep_spare(std::move(it->second.img.frames[0]));
+  d_->images.erase(it);
+}
 
 void renderer::image_drop_copies(int id) {
   image_entry* e = d_->img(id);
@@ -273,6 +301,14 @@ void renderer::image_drop_copies(int id) {
   for (size_t f = 0; f < e->pm.size(); ++f) {
     e->pm[f] = {};
     e->pm_made[f] = 0;
+  }
+}
+void renderer::image_make_copies(int id) {
+  image_entry* e = d_->img(id);
+  if (!e) return;
+  for (size_t f = 0; f < e->pm.size(); ++f) {
+    const paint::premul_source src{&e->img.frames[f], &e->pm[f], &e->pm_made[f], 1, true};
+    src.get();
   }
 }
 bool renderer::image_exists(int id) const { return d_->images.count(id) != 0; }
@@ -293,6 +329,7 @@ renderer::memory_held renderer::memory() const {
     m.targets += e.px.px.size();
     m.target_copies += copy_bytes(e.pm);
   }
+  m.spare = d_->spare.px.size();
   return m;
 }
 const image* renderer::image_get(int id) const {
@@ -309,7 +346,7 @@ int renderer::target_create(int w, int h) {
   }
   target_entry e;
   try {
-    e.px = pixmap(w, h, {0, 0, 0, 0});
+    e.px = d_->buffer(w, h, {0, 0, 0, 0}, false);
   } catch (const std::bad_alloc&) {
     log_error(str("gfx: out of memory for a render target of ", w, " x ", h));
     return -1;
@@ -319,8 +356,20 @@ int renderer::target_create(int w, int h) {
   return id;
 }
 
+int renderer::target_adopt(pixmap&& px) {
+  if (px.empty() || px.px.size() != size_t(px.w) * size_t(px.h) * 4) return -1;
+  target_entry e;
+  e.px = std::move(px);
+  const int id = d_->next_target++;
+  d_->targets.emplace(id, std::move(e));
+  return id;
+}
+
 void renderer::target_free(int id) {
-  if (!d_->targets.erase(id)) return;
+  auto it = d_->targets.find(id);
+  if (it == d_->targets.end()) return;
+  d_->keep_spare(std::move(it->second.px));
+  d_->targets.erase(it);
   auto& st = d_->stack;
   st.erase(std::remove(st.begin(), st.end(), id), st.end());
   if (id == main_target_) main_target_ = -1;
@@ -423,6 +472,7 @@ void renderer::begin_frame(int window_w, int window_h) {
   // An image's premultiplied copies go once it has not been drawn for a while (the page of a rig no longer
   // shown, the pictures of a past scene): they are twice the image's size, and made again on its next draw.
   ++d_->frame;
+  if (!d_->spare.px.empty() && d_->frame > d_->spare_frame + 1) d_->spare = {};
   if (d_->frame % COPY_IDLE_FRAMES == 0)
     for (auto& [id, e] : d_->images)
       if (e.drawn_in + COPY_IDLE_FRAMES <= d_->frame)

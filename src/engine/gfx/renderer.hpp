@@ -118,6 +118,12 @@ struct backdrop_copy {
   key made_for;
   bool covers = false;   // the picture covers the main target opaquely at made_for, so a copy stands for it
   bool scanned = false;  // covers was worked out for made_for (on its second frame)
+  // Memory for the copy made by the owner off the frame (pixmap's piecewise constructor, the main target's
+  // size): taken instead of fresh memory, whose first touch would cost the copy's frame a few milliseconds.
+  // While `buffer_coming` holds the copy waits for it (the picture is drawn meanwhile); a buffer of another
+  // size is let go and the copy takes new memory.
+  pixmap buffer;
+  bool buffer_coming = false;
 };
 
 class renderer {
@@ -158,8 +164,9 @@ class renderer {
   // (see the note on filtering above), with how many images and targets hold it.
   struct memory_held {
     size_t images = 0, image_copies = 0, targets = 0, target_copies = 0;
+    size_t spare = 0;  // a large buffer let go in this frame or the last, kept for one of its size
     int image_count = 0, target_count = 0;
-    size_t total() const { return images + image_copies + targets + target_copies; }
+    size_t total() const { return images + image_copies + targets + target_copies + spare; }
   };
   memory_held memory() const;
   // An image not drawn from in this many frames (begin_frame calls) loses its premultiplied copies; checked
@@ -168,10 +175,15 @@ class renderer {
   // Lets go of the image's premultiplied copies now, for a caller that knows it will not be drawn filtered for
   // a while; its next such draw makes them again (the same texels).
   void image_drop_copies(int id);
+  // Makes the image's premultiplied copies now, those its first filtered draw would make, for a caller that
+  // spreads the work of a drawing over frames.
+  void image_make_copies(int id);
 
   // --- render targets -------------------------------------------------------------------------------------------
   // A new w × h target, cleared to transparent black. -1 for a bad size.
   int target_create(int w, int h);
+  // A new target holding `px` as it is (its pixels are the target's); -1 for an empty pixmap.
+  int target_adopt(pixmap&& px);
   // Frees the target (popped from the stack wherever it is on it). Its id stays invalid for ever.
   void target_free(int id);
   bool target_exists(int id) const;

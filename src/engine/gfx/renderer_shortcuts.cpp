@@ -136,10 +136,24 @@ void renderer::draw_backdrop(int image, float x, float y, backdrop_copy& b) {
     b.scanned = true;
     b.covers = covers_opaquely(*this, image, x, y);
   }
-  if (!b.covers) return;
+  if (!b.covers) {
+    b.buffer = {};
+    b.buffer_coming = false;
+    return;
+  }
   if (!target_exists(b.target) || target_w(b.target) != now.main_w || target_h(b.target) != now.main_h) {
     target_free(b.target);
-    b.target = target_create(now.main_w, now.main_h);
+    b.target = -1;
+    if (b.buffer.w == now.main_w && b.buffer.h == now.main_h) {
+      b.target = target_adopt(std::move(b.buffer));
+      b.buffer = {};
+      b.buffer_coming = false;
+    } else if (!b.buffer.empty()) {
+      b.buffer = {};
+      b.buffer_coming = false;
+    }
+    if (b.buffer_coming) return;
+    if (b.target < 0) b.target = target_create(now.main_w, now.main_h);
   }
   if (!push_target(b.target)) return;
   const bool was = blend_.enabled;
@@ -158,6 +172,8 @@ void renderer::backdrop_free(backdrop_copy& b) {
   b.made_for = {};
   b.covers = false;
   b.scanned = false;
+  b.buffer = {};
+  b.buffer_coming = false;
 }
 
 }  // namespace engine::gfx

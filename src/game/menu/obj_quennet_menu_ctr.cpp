@@ -5,6 +5,7 @@
 #include "game/canvas/catalogue.hpp"
 #include "game/shell/picture_decoder.hpp"
 #include "game/shell/image_cache.hpp"
+#include "game/shell/prefetch.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/transition.hpp"
 
@@ -20,6 +21,10 @@ constexpr size_t PICTURES_AHEAD = 4;
 // Frames a picture waits for its files before it loads them itself (a processor never idle decodes nothing
 // ahead).
 constexpr int WAIT_FRAMES = 1;
+// Frames the menu picture's copy waits for its memory made beside the frame loop before it takes new memory in
+// a frame: each frame meanwhile draws the magnified picture anew (a processor never idle makes nothing beside
+// the frame loop).
+constexpr int BUFFER_WAIT_FRAMES = 3;
 
 }  // namespace
 
@@ -66,6 +71,21 @@ void obj_quennet_menu_ctr::on_create() {
       unchecked.push_back(p);
   }
   timer[0] = wd.seconds_to_frames(2);
+  // The copy of the menu picture is taken in the entry's second frame, the cross-fade's busiest, in memory made
+  // beside the frame loop while the release scene passed (now, for a menu entered without one).
+  if (!screen_buffer_ahead(wd).coming()) prefetch_screen_buffer(wd);
+  background.buffer_coming = screen_buffer_ahead(wd).coming();
+}
+
+void obj_quennet_menu_ctr::hand_over_backdrop_buffer() {
+  buffer_ahead& ahead = screen_buffer_ahead(w());
+  if (!ahead.coming()) return;
+  if (auto px = ahead.take()) {
+    // One that comes after the copy gave up waiting is let go.
+    if (background.buffer_coming) background.buffer = std::move(*px);
+  } else if (background.buffer_coming && ++buffer_frames_ > BUFFER_WAIT_FRAMES) {
+    background.buffer_coming = false;
+  }
 }
 
 void obj_quennet_menu_ctr::compare_kept(obj_quennet_preview_animal& p) {
@@ -122,19 +142,16 @@ void obj_quennet_menu_ctr::still_step(bool fading) {
   }
   if (fading) return;
   obj_quennet_preview_animal& p = *rendering_;
-  // Dressing from pixels decoded ahead is light enough to share its frame with the drawing.
-  bool light = false;
   switch (step_) {
     case step::wait: {
       bool ready = true;
       for (const std::string& f : job_files_) ready = ready && decoded_->ready(f);
       step_ = step::dress;
-      if (ready) {
-        light = true;
-      } else if (waited_++ < WAIT_FRAMES) {
-        step_ = step::wait;
-        return;
-      } else {
+      if (!ready) {
+        if (waited_++ < WAIT_FRAMES) {
+          step_ = step::wait;
+          return;
+        }
         // Not decoded in time (a processor that never rests): the files come the usual way, the pages in a
         // frame of their own, and the decodes still waiting are dropped.
         decoded_->forget(job_files_);
@@ -144,9 +161,12 @@ void obj_quennet_menu_ctr::still_step(bool fading) {
     }
     case step::dress:
       p.dress_for_still(decoded_);
+      step_ = step::copies;
+      return;
+    case step::copies:
+      p.prepare_still_drawing();
       step_ = step::draw;
-      if (!light) return;
-      [[fallthrough]];
+      return;
     case step::draw: {
       const sprite_ref before = p.preview_img;
       p.preview_img = p.get_preview_img();
@@ -165,6 +185,7 @@ void obj_quennet_menu_ctr::still_step(bool fading) {
 void obj_quennet_menu_ctr::on_step() {
   // The entry's own frame draws the menu picture and starts the cross-fade: the still pictures wait for the
   // next one. Then each frame takes one step of their work (or of an animal coming to life).
+  hand_over_backdrop_buffer();
   if (!entered_) {
     entered_ = true;
     return;
@@ -231,6 +252,8 @@ void obj_quennet_menu_ctr::on_draw() {
 void obj_quennet_menu_ctr::on_destroy() {
   // What was decoded ahead for this menu goes with it (a decode under way ends by itself).
   if (decoded_) decoded_->forget_all();
+  // Memory made for the next menu stays for it; anywhere else it would only be held.
+  if (G(*this).room_next_ != "rm_menu") screen_buffer_ahead(w()).drop();
   if (engine::gfx::renderer* gfx = w().ctx().gfx) gfx->backdrop_free(background);
 }
 

@@ -56,10 +56,11 @@ class obj_quennet_menu_ctr : public engine::entity {
   bool settled() const { return out_of_date.empty() && unchecked.empty() && !rendering_; }
 
  private:
-  // The steps of one still picture: waiting (a frame or two at most) for its files decoded beside the frame
-  // loop, dressing a copy of the rig, drawing and saving the picture. Dressing from decoded files shares its
-  // frame with the drawing; files loaded here take a frame for the rig's pages and one for the dressing.
-  enum class step { wait, dress, draw };
+  // The steps of one still picture, a frame each: waiting (a frame or two at most) for its files decoded beside
+  // the frame loop, dressing a copy of the rig, making its pictures' premultiplied copies (a page's is several
+  // megabytes of fresh memory), drawing and saving the picture. Files loaded here take a frame for the rig's
+  // pages before the dressing.
+  enum class step { wait, dress, copies, draw };
   // The frame's step of the still pictures' work; while the entry's cross-fade runs, only comparisons.
   void still_step(bool fading);
   // The next preview to render from out_of_date, never one alive now (it is rendered when it turns back).
@@ -68,6 +69,8 @@ class obj_quennet_menu_ctr : public engine::entity {
   // Asks for the files of the next picture to make whose decode has not been asked for.
   void ask_ahead();
   void wake(obj_quennet_preview_animal& p);
+  // Gives the menu picture's copy the memory made for it beside the frame loop, once it is there.
+  void hand_over_backdrop_buffer();
 
   engine::ini placement_;  // the placement file as the entry read it
   engine::handle<obj_quennet_preview_animal> rendering_;
@@ -79,6 +82,7 @@ class obj_quennet_menu_ctr : public engine::entity {
   bool entered_ = false;  // the entry's own frame has passed
   engine::handle<obj_quennet_preview_animal> waking_;  // picked, its rig's pages decoded: alive the next frame
   int waking_delay_ = 0;
+  int buffer_frames_ = 0;  // frames the copy of the menu picture has waited for its memory
 };
 
 }  // namespace game

@@ -153,6 +153,14 @@ void obj_quennet_preview_animal::dress_for_still(picture_decoder* decoded) {
   if (still_rig_) still_rig_->set_animation(standart_anim);
 }
 
+void obj_quennet_preview_animal::prepare_still_drawing() {
+  engine::gfx::renderer* gfx = w().ctx().gfx;
+  if (!gfx || !still_rig_) return;
+  for (int id : still_pages_) gfx->image_make_copies(id);
+  for (const sprite_ref& pic : spr_die_list)
+    if (pic.image >= 0) gfx->image_make_copies(pic.image);
+}
+
 void obj_quennet_preview_animal::drop_still_dressing() {
   still_rig_.reset();
   if (engine::gfx::renderer* gfx = w().ctx().gfx)
@@ -328,6 +336,11 @@ void obj_quennet_preview_animal::show_still() {
   image_index = 0;
   image_xscale = image_yscale = 1;
   release_dressing();
+}
+
+void obj_quennet_preview_animal::on_destroy() {
+  drop_still_dressing();
+  engine::entity::on_destroy();
 }
 
 void obj_quennet_preview_animal::on_timer(int n) {

@@ -48,6 +48,9 @@ class obj_quennet_preview_animal : public mtObj {
   // where there are any (the pages so made are this picture's own): the preview goes on showing the picture it
   // has until show_still().
   void dress_for_still(picture_decoder* decoded);
+  // Makes the premultiplied copies of the pictures the dressed copy is drawn from, which get_preview_img would
+  // make otherwise.
+  void prepare_still_drawing();
   // Renders the dressed rig (first frame of "final_idle", the table's scales) into a new still picture, saves
   // it, queues it for release at the next scene change and returns it. The copy dressed for the still picture
   // when there is one, else the rig shown.
@@ -69,8 +72,12 @@ class obj_quennet_preview_animal : public mtObj {
   // Lets go of the copy dressed for the still picture and of the pages made for it (the part pictures are in
   // spr_die_list).
   void drop_still_dressing();
+  // The page images made for the copy dressed for the still picture (none once it is drawn or let go).
+  const std::vector<int>& still_pages() const { return still_pages_; }
 
   void on_timer(int n) override;
+  // A preview that goes with its still picture half made (the menu left meanwhile) lets its pages go.
+  void on_destroy() override;
   void on_animation_end() override;
   void on_press() override;
   // The still picture's square around the preview counts, alive or not, so the target does not jump.

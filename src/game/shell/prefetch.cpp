@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/gfx/renderer.hpp"
 #include "engine/storage/storage.hpp"
 #include "game/globals.hpp"
 
@@ -47,7 +48,19 @@ std::optional<std::vector<engine::gfx::pixmap>> take_prefetched_frames(engine::w
 
 bool prefetch_busy(const engine::world& w) {
   const game_globals& g = G(w);
-  return g.prefetch && g.prefetch->busy();
+  return (g.prefetch && g.prefetch->busy()) || (g.screen_buffer && g.screen_buffer->coming() && !g.screen_buffer->made());
+}
+
+buffer_ahead& screen_buffer_ahead(engine::world& w) {
+  game_globals& g = G(w);
+  if (!g.screen_buffer) g.screen_buffer = std::make_shared<buffer_ahead>();
+  return *g.screen_buffer;
+}
+
+void prefetch_screen_buffer(engine::world& w) {
+  const engine::gfx::renderer* gfx = w.ctx().gfx;
+  if (!gfx || gfx->main_target() < 0) return;
+  screen_buffer_ahead(w).start(gfx->target_w(gfx->main_target()), gfx->target_h(gfx->main_target()));
 }
 
 void note_loaded_in_scene(engine::world& w, const std::string& file) {

@@ -11,6 +11,7 @@
 
 #include "engine/gfx/pixmap.hpp"
 #include "engine/runtime/world.hpp"
+#include "game/shell/buffer_ahead.hpp"
 #include "game/shell/picture_decoder.hpp"
 
 namespace game {
@@ -22,8 +23,15 @@ void prefetch_pictures(engine::world& w, const std::vector<std::string>& rel_pat
 // The prefetched pixels of an absolute path, if any (see picture_decoder::take); a strip's frames.
 std::optional<engine::gfx::pixmap> take_prefetched(engine::world& w, const std::string& file);
 std::optional<std::vector<engine::gfx::pixmap>> take_prefetched_frames(engine::world& w, const std::string& file);
-// Some picture asked for is not decoded yet.
+// Some picture asked for is not decoded yet, or the screen's buffer is being made.
 bool prefetch_busy(const engine::world& w);
+
+// Memory of the screen's size (the main target's) for the next scene's copy of its backdrop picture (the menu's,
+// engine::gfx::backdrop_copy), made beside the frame loop while the release scene passes; a buffer made before
+// and not taken is let go.
+void prefetch_screen_buffer(engine::world& w);
+// That buffer's maker (never null), for the scene that takes it.
+buffer_ahead& screen_buffer_ahead(engine::world& w);
 
 // A scene's own pictures, learnt as it is played: the scene now loaded the picture `file` (an absolute path),
 // decoded ahead or not. A picture loaded on each of a scene's last two visits (its buttons, its tools; not the

@@ -46,6 +46,8 @@ std::vector<std::string> first_pictures_of(const engine::world& w, const std::st
 
 void prefetch_scene_pictures(engine::world& w, const std::string& scene) {
   prefetch_pictures(w, first_pictures_of(w, scene), own_pictures_of(w, scene));
+  // The menu keeps a copy of its picture as drawn, made in its second frame (the cross-fade's busiest).
+  if (scene == "rm_menu") prefetch_screen_buffer(w);
 }
 
 void room_goto_ext(engine::world& w, const std::string& target, int kind, bool release) {

@@ -224,6 +224,88 @@ TEST(resources, premultiplied_copies_are_made_for_filtered_draws_only_and_let_go
     draw_both_ways(r, img, false, true);
   }
   EXPECT_GT(r.memory().image_copies, 0u);
+
+  // Made ahead of the first draw (a drawing spread over frames), the copy is the one that draw would make.
+  renderer ahead;
+  const int early = ahead.image_create_from_pixels(24, 16, px.data());
+  ahead.image_make_copies(early);
+  EXPECT_GE(ahead.memory().image_copies, 24u * 16 * 8);
+  const size_t made = ahead.memory().image_copies;
+  EXPECT_EQ(draw_both_ways(ahead, early, false, true).px, scaled_alone.px);
+  EXPECT_EQ(ahead.memory().image_copies, made) << "the draw made none of its own";
+  ahead.image_make_copies(-5);  // an unknown id: nothing
+}
+
+// A large buffer let go is kept for a frame and taken by the next target or image of its size (a scene change
+// lets go of one screen-sized picture and makes another a frame later), cleared where a target needs it; it
+// never outlives the next frame, and small buffers are not kept.
+TEST(resources, a_large_buffer_let_go_serves_the_next_one_of_its_size_within_a_frame) {
+  constexpr int W = 1024, H = 512;  // 2 MiB
+  renderer r;
+  r.begin_frame(64, 64);
+  const int a = r.target_create(W, H);
+  ASSERT_TRUE(r.push_target(a));
+  r.clear({10, 200, 30, 255}, 1);
+  r.pop_target();
+  const uint8_t* memory = r.target_pixels(a)->px.data();
+  r.target_free(a);
+  EXPECT_EQ(r.memory().spare, size_t(W) * H * 4);
+  EXPECT_EQ(r.memory().total(), size_t(W) * H * 4 + 64 * 64 * 4) << "the kept buffer counts as held";
+  r.begin_frame(64, 64);
+  const int b = r.target_create(W, H);
+  ASSERT_EQ(r.target_pixels(b)->px.data(), memory) << "the next target of that size takes it";
+  EXPECT_EQ(r.target_get_pixel(b, 5, 7), (rgba8{0, 0, 0, 0}));
+  EXPECT_EQ(r.target_get_pixel(b, W - 1, H - 1), (rgba8{0, 0, 0, 0})) << "cleared like any new target";
+  EXPECT_EQ(r.memory().spare, 0u);
+
+  // An image cut from a target of that size takes it too, with the target's pixels.
+  ASSERT_TRUE(r.push_target(b));
+  r.clear({1, 2, 3, 255}, 1);
+  r.pop_target();
+  const int c = r.target_create(W, H);
+  const uint8_t* c_memory = r.target_pixels(c)->px.data();
+  r.target_free(c);
+  const int img = r.image_from_target(b, 0, 0, W, H, 0, 0);
+  ASSERT_EQ(r.image_get(img)->frames[0].px.data(), c_memory);
+  EXPECT_EQ(r.image_get(img)->frames[0].at(W - 1, H - 1), (rgba8{1, 2, 3, 255}));
+
+  // Let go of for two frames: gone, and the next target is new memory. Another size never takes it.
+  r.image_delete(img);
+  EXPECT_GT(r.memory().spare, 0u);
+  const int other = r.target_create(W, H - 1);
+  EXPECT_GT(r.memory().spare, 0u) << "another size leaves it";
+  r.target_free(other);  // the newest is kept
+  r.begin_frame(64, 64);
+  EXPECT_GT(r.memory().spare, 0u) << "kept through the next frame";
+  r.begin_frame(64, 64);
+  EXPECT_EQ(r.memory().spare, 0u) << "and no longer";
+  const int small = r.target_create(100, 100);
+  r.target_free(small);
+  EXPECT_EQ(r.memory().spare, 0u) << "a small buffer is not worth keeping";
+}
+
+// A buffer made a piece at a time (by a task that stops between pieces) holds what the one-go constructor
+// gives, for sizes around a piece's and for the fills that take each way.
+TEST(resources, a_pixmap_made_in_pieces_is_the_pixmap_made_at_once) {
+  static int pauses = 0;
+  static_assert(pixmap::PIECE_BYTES == 256 * 256 * 4, "the sizes below lie around one piece");
+  struct size_case {
+    int w, h;
+  };
+  for (const size_case c : {size_case{1, 1}, {256, 256}, {256, 257}, {512, 1025}, {700, 3}}) {
+    for (const rgba8 fill : {rgba8{0, 0, 0, 0}, TRANSPARENT_WHITE, rgba8{10, 20, 30, 40}, rgba8{7, 7, 7, 7}}) {
+      SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " fill " << int(fill.r) << "," << int(fill.a));
+      pauses = 0;
+      const pixmap pieces(c.w, c.h, fill, [] { ++pauses; });
+      const pixmap once(c.w, c.h, fill);
+      EXPECT_EQ(pieces.w, c.w);
+      EXPECT_EQ(pieces.px, once.px);
+      const size_t bytes = size_t(c.w) * c.h * 4;
+      EXPECT_EQ(size_t(pauses), (bytes + pixmap::PIECE_BYTES - 1) / pixmap::PIECE_BYTES - 1) << "between pieces only";
+    }
+  }
+  EXPECT_TRUE(pixmap(0, 5, WHITE, [] {}).empty());
+  EXPECT_TRUE(pixmap(MAX_SIDE + 1, 1, WHITE, nullptr).empty());
 }
 
 // A faded draw texel for texel (a cross-fade, a picture fading in) needs no copy of its texture: it gives the

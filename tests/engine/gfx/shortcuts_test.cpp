@@ -202,6 +202,49 @@ TEST(shortcuts, a_backdrop_copy_gives_the_pictures_own_pixels_every_frame) {
   EXPECT_FALSE(r.target_exists(copy.target));
 }
 
+// Memory for the copy made ahead by the owner: the copy waits for it while it is coming (the picture is drawn),
+// takes it when it is there (no new memory), and lets go of one of another size.
+TEST(shortcuts, a_backdrop_copy_waits_for_its_memory_made_ahead_and_takes_it) {
+  std::mt19937 rng(7);
+  const pixmap picture = opaque_picture(rng);
+  renderer r;
+  const int id = r.image_create(std::vector<pixmap>{picture}, 20, 15);
+  r.main_target_create(W, H);
+  r.set_world_view(0, 0, W / 2.0, H / 2.0);
+  // A frame over fresh garbage shows the picture, copied or not.
+  const auto frame_shows_the_picture = [&](backdrop_copy& c) {
+    const pixmap garbage = ref::random_pixels(rng, W, H);
+    expect_close(backdrop_frame(r, id, W / 4.0f, H / 4.0f, c, garbage),
+                 reference_backdrop(picture, garbage, 2, W / 4.0, H / 4.0));
+  };
+  backdrop_copy copy;
+  copy.buffer_coming = true;
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(testing::Message() << "waiting, frame " << frame);
+    frame_shows_the_picture(copy);
+    EXPECT_FALSE(r.target_exists(copy.target)) << "no copy in new memory while its own is coming";
+  }
+  copy.buffer = pixmap(W, H, {0, 0, 0, 0});
+  const uint8_t* memory = copy.buffer.px.data();
+  frame_shows_the_picture(copy);
+  ASSERT_TRUE(r.target_exists(copy.target));
+  EXPECT_EQ(r.target_pixels(copy.target)->px.data(), memory) << "the copy is in the memory made for it";
+  EXPECT_FALSE(copy.buffer_coming);
+  frame_shows_the_picture(copy);
+
+  // Another size (the window changed meanwhile): let go, and the copy is made in new memory at once.
+  backdrop_copy other;
+  other.buffer_coming = true;
+  other.buffer = pixmap(W + 1, H, {0, 0, 0, 0});
+  frame_shows_the_picture(other);
+  frame_shows_the_picture(other);
+  EXPECT_TRUE(r.target_exists(other.target));
+  EXPECT_TRUE(other.buffer.empty());
+  EXPECT_FALSE(other.buffer_coming);
+  r.backdrop_free(copy);
+  r.backdrop_free(other);
+}
+
 TEST(shortcuts, a_backdrop_that_lets_the_frame_show_through_is_drawn_every_time) {
   std::mt19937 rng(6);
   pixmap picture = opaque_picture(rng);
@@ -218,6 +261,12 @@ TEST(shortcuts, a_backdrop_that_lets_the_frame_show_through_is_drawn_every_time)
                  reference_backdrop(picture, garbage, 2, W / 4.0, H / 4.0));
     EXPECT_FALSE(r.target_exists(copy.target)) << "what lay beneath shows through: no copy stands for it";
   }
+  // Memory made ahead for a copy is let go once the picture is seen not to cover.
+  copy.buffer = pixmap(W, H, {0, 0, 0, 0});
+  copy.buffer_coming = true;
+  backdrop_frame(r, id, W / 4.0f, H / 4.0f, copy, ref::random_pixels(rng, W, H));
+  EXPECT_TRUE(copy.buffer.empty());
+  EXPECT_FALSE(copy.buffer_coming);
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ TEST(Menu, ThePictureLaidFromItsCopyIsThePictureDrawnAndFollowsAChange) {
   auto ctr = h.w.first<obj_quennet_menu_ctr>();
   h.frames(2);
   ASSERT_TRUE(h.gfx.target_exists(ctr->background.target)) << "the opaque menu picture should have been copied";
+  EXPECT_TRUE(ctr->background.buffer.empty()) << "the memory made for the copy is the copy's, none held beside it";
+  EXPECT_FALSE(ctr->background.buffer_coming);
   // Anew, then from the copy (the animals stand still in the first two seconds).
   const auto drop_copy = [&] { h.gfx.target_free(ctr->background.target); };
   drop_copy();
@@ -635,6 +637,21 @@ TEST(Menu, AMenuLeftWhileItsStillPicturesAreMadeMakesNoneInTheTapsFrameAndTheRes
     EXPECT_EQ(p->image.sprite, p->preview_img.image);
     EXPECT_TRUE(fs::exists(h.data / game::STILL_CACHE_FOLDER / (p->anim_name + ".png")));
   }
+}
+
+// A menu left between a still picture's dressing and its drawing lets the pages made for that dressing go.
+TEST(Menu, AMenuLeftWithAStillPictureHalfMadeLetsItsPagesGo) {
+  game_harness h(options("menu_left_mid_dressing"));
+  std::vector<int> pages;
+  ASSERT_TRUE(h.until([&] {
+    for (auto p : h.w.all<obj_quennet_preview_animal>())
+      if (!p->still_pages().empty()) pages = p->still_pages();
+    return !pages.empty();
+  }, 3000)) << "no still picture was ever dressed from pages decoded ahead";
+  for (int id : pages) EXPECT_TRUE(h.gfx.image_exists(id));
+  game::room_goto_ext(h.w, "rm_quennet", 0, true);
+  ASSERT_TRUE(h.until([&] { return h.w.room() == "rm_quennet"; }, 120));
+  for (int id : pages) EXPECT_FALSE(h.gfx.image_exists(id)) << "a page of a dressing the menu left behind";
 }
 
 // An animal that comes to life while its picture is due plays with its dressing, and its picture is made when
