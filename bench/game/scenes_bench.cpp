@@ -20,6 +20,7 @@
 #include "game/canvas/catalogue.hpp"
 #include "game/canvas/obj_vemba_animal.hpp"
 #include "game/canvas/obj_vemba_controller.hpp"
+#include "game/menu/obj_quennet_menu_ctr.hpp"
 #include "game/shell/scene_flow.hpp"
 #include "game/shell/transition.hpp"
 #include "game/stage/part_buttons.hpp"
@@ -75,7 +76,11 @@ struct at_menu {
   test_support::game_harness h;
   explicit at_menu(test_support::harness_options o) : h(std::move(o)) {
     engine::log_set_level(engine::log_level::warn);
-    h.until([&] { return h.w.room() == "rm_menu"; }, 3000);
+    // The menu as it stands once its still pictures are made (the first menu's own frames are BM_menu_frames').
+    h.until([&] {
+      auto c = h.w.first<game::obj_quennet_menu_ctr>();
+      return h.w.room() == "rm_menu" && c && c->settled();
+    }, 3000);
     h.frames(60);
   }
 };
