@@ -274,8 +274,17 @@ void obj_vemba_animal::to_world(double cx, double cy, double& wx, double& wy) co
   }
 }
 
+void obj_vemba_animal::show_from_next_frame() {
+  visible = false;
+  shown_from_frame_ = w().frame() + 1;
+}
+
 void obj_vemba_animal::on_end_step() {
   engine::world& wd = w();
+  if (shown_from_frame_ != 0 && wd.frame() >= shown_from_frame_) {
+    visible = true;
+    shown_from_frame_ = 0;
+  }
   const bool colouring = wd.room() == "rm_quennet";
   // Motion: the scale follows the position along the path in use.
   if (on_path()) {

@@ -105,6 +105,9 @@ class obj_vemba_animal : public mtObj, public hook_target, public tools_canvas_p
   const trace_dot_list& part_dots(int i) const { return lst_trackdots[static_cast<size_t>(i)]; }
   int next_uid() { return ska_uid++; }
   void start_dancing(std::vector<std::string> dances);
+  // A canvas built in this frame is first drawn in the next: the build and the first drawing of its new pictures
+  // (their premultiplied copies made then) are each a good part of a frame that also has a cross-fade.
+  void show_from_next_frame();
 
   // hooks: 0 prepare_part, 1 commit_part, 2 restore_canvas, 3 record_trace_dots
   void run_hook(int n) override;
@@ -251,6 +254,7 @@ class obj_vemba_animal : public mtObj, public hook_target, public tools_canvas_p
   bool on_pan = false;
   sprite_ref spr_vemba_brush, spr_vemba_eraser, spr_vemba_dot;
   bool shown_animation_end_ = false;
+  uint64_t shown_from_frame_ = 0;  // hidden until this frame (show_from_next_frame)
 };
 
 // One stamp of a pencil or felt-tip: the frame `brush` centred on (x, y) at `scale`, tinted with colour (0xRRGGBB),

@@ -173,6 +173,9 @@ void obj_vemba_controller::build_finished_animal() {
     auto made = wd.instance_create<obj_vemba_animal>(x, y);
     if (!made) return;
     made->depth = 0;
+    // Never drawn before: it appears a frame later, behind the cross-fade into the dance (a canvas built again
+    // in place stays in sight).
+    made->show_from_next_frame();
     canvas = made;
     c = made.get();
   }

@@ -136,6 +136,10 @@ TEST(StageController, PlayDanceWithSomePartsSaved) {
   stage s("seal", "stage_play_dance_run", data, "play_dance");
   ASSERT_TRUE(s.h.until([&] { return s.canvas() && s.canvas()->dancing(); }, 60));
   auto* c = s.canvas();
+  // Built in this frame, behind the cross-fade: drawn from the next (its first drawing has a frame of its own).
+  EXPECT_FALSE(c->visible);
+  s.h.frames(1);
+  EXPECT_TRUE(c->visible);
   EXPECT_EQ(c->dot_lists().size(), parts->size());
   EXPECT_EQ(s.h.w.first<game::obj_btn_next>().get(), nullptr) << "no part buttons when only dancing";
   // Every part has its made attachment on its first slot.
