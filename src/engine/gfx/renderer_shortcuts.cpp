@@ -3,6 +3,7 @@
 // the backdrop copy (an opaque full-frame picture copied once and laid again while nothing it depends on changed).
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/gfx/renderer.hpp"
 
@@ -136,22 +137,20 @@ void renderer::draw_backdrop(int image, float x, float y, backdrop_copy& b) {
     b.scanned = true;
     b.covers = covers_opaquely(*this, image, x, y);
   }
-  if (!b.covers) {
+  // Memory made ahead for the copy is taken once, or let go: it is of another size, or no copy is made.
+  const auto let_go_of_buffer = [&b] {
     b.buffer = {};
     b.buffer_coming = false;
+  };
+  if (!b.covers) {
+    let_go_of_buffer();
     return;
   }
   if (!target_exists(b.target) || target_w(b.target) != now.main_w || target_h(b.target) != now.main_h) {
     target_free(b.target);
     b.target = -1;
-    if (b.buffer.w == now.main_w && b.buffer.h == now.main_h) {
-      b.target = target_adopt(std::move(b.buffer));
-      b.buffer = {};
-      b.buffer_coming = false;
-    } else if (!b.buffer.empty()) {
-      b.buffer = {};
-      b.buffer_coming = false;
-    }
+    if (b.buffer.w == now.main_w && b.buffer.h == now.main_h) b.target = target_adopt(std::exchange(b.buffer, {}));
+    if (b.target >= 0 || !b.buffer.empty()) let_go_of_buffer();
     if (b.buffer_coming) return;
     if (b.target < 0) b.target = target_create(now.main_w, now.main_h);
   }

@@ -48,7 +48,8 @@ std::optional<std::vector<engine::gfx::pixmap>> take_prefetched_frames(engine::w
 
 bool prefetch_busy(const engine::world& w) {
   const game_globals& g = G(w);
-  return (g.prefetch && g.prefetch->busy()) || (g.screen_buffer && g.screen_buffer->coming() && !g.screen_buffer->made());
+  const bool buffer_being_made = g.screen_buffer && g.screen_buffer->coming() && !g.screen_buffer->made();
+  return (g.prefetch && g.prefetch->busy()) || buffer_being_made;
 }
 
 buffer_ahead& screen_buffer_ahead(engine::world& w) {
